@@ -1,0 +1,20 @@
+// The tick mixer: every tick (882 frames, 20 ms) it calls the tick routine, then resamples the four
+// Paula voices to 44100 Hz with a light linear blend and sums them into 32-bit accumulators, whose upper
+// 16 bits become the 16-bit stereo output. Integer only: two correct mixers give the same bytes.
+#pragma once
+
+#include "audio/paula_voice.h"
+
+namespace zelvo {
+
+// One tick: clears the accumulator, calls the tick routine, then mixes voices 0, 1, 2 and 3.
+void MixTick(AudioState& audio);
+
+// Adds one voice's 882 frames to the accumulator and advances it; a voice that is off, silent, empty
+// or has no rate is left out and keeps its place.
+void MixVoice(AudioState& audio, PaulaVoice& voice);
+
+// Writes the accumulator as 882 stereo frames (upper 16 bits of each sum) at writePosition.
+void ConvertTick(AudioState& audio);
+
+}  // namespace zelvo

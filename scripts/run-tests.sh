@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs the whole test suite: release build with its unit,
+# tool and end-to-end tests, the address+undefined and thread sanitizer builds, and a bounded fuzz run.
+# Ends with one line "tests: N passed, M failed"; the exit code is 0 only when nothing failed.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh all || { echo "setup failed" >&2; exit 1; }
+
+jobs=$(nproc)
+passed=0
+failed=0
+logdir=$(mktemp -d)
+
+# stage NAME COMMAND...: runs one stage; a stage that is not a ctest run counts as one test.
+stage() {
+  local name=$1; shift
+  echo "=== $name"
+  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "=== $name FAILED"; fi
+}
+
+# Configures and builds a preset; a failed build counts as one failed test.
+build() {
+  echo "=== build $1"
+  if cmake --preset "$1" >"$logdir/configure-$1.log" 2>&1 &&
+     cmake --build --preset "$1" -j "$jobs" >"$logdir/build-$1.log" 2>&1; then
+    return 0
+  fi
+  cat "$logdir/configure-$1.log" "$logdir/build-$1.log" | tail -n 60
+  failed=$((failed + 1))
+  return 1
+}
+
+# Runs the tests of a preset and adds its counts to the totals.
+run_ctest() {
+  local preset=$1; shift
+  local log="$logdir/ctest-$preset.log"
+  ctest --preset "$preset" -j "$jobs" "$@" 2>&1 | tee "$log" | grep -E 'tests passed|Failed|\*\*\*' || true
+  local total bad
+  total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
+  bad=$(sed -n 's/.* \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -n 1)
+  if [ -z "$total" ]; then failed=$((failed + 1)); return; fi
+  passed=$((passed + total - bad))
+  failed=$((failed + bad))
+}
+
+if build release; then run_ctest release; fi
+if build asan; then run_ctest asan; fi
+if build tsan; then run_ctest tsan; fi
+if [ -x scripts/fuzz.sh ] && build fuzz; then stage "fuzz" scripts/fuzz.sh 60; fi
+
+rm -rf "$logdir"
+echo "tests: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
