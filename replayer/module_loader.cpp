@@ -1,0 +1,179 @@
+// The FC14 loader: checks a module image against its own size and the replayer's capacities, then
+// copies its tables into SongData and sets the playback start values.
+#include "replayer/module_loader.h"
+
+#include <cstring>
+
+namespace zelvo {
+
+namespace {
+
+// Header fields: big-endian 32-bit offsets and lengths.
+constexpr size_t kSequenceLengthField = 4;
+constexpr size_t kPatternOffsetField = 8;
+constexpr size_t kPatternLengthField = 12;
+constexpr size_t kFrequencyOffsetField = 16;
+constexpr size_t kFrequencyLengthField = 20;
+constexpr size_t kVolumeOffsetField = 24;
+constexpr size_t kVolumeLengthField = 28;
+constexpr size_t kSampleDataOffsetField = 32;
+constexpr size_t kSampleDefinitions = 40;     // 10 x (length, repeat start, repeat length)
+constexpr size_t kWavetableLengths = 100;     // 80 bytes, in words
+constexpr size_t kSequenceStart = 180;
+
+constexpr uint8_t kLargestWavetable = 128;    // a length byte above 128 counts as 128 words
+
+uint32_t Read32(const uint8_t* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
+}
+
+uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+
+// The tables of a module, as the header describes them.
+struct ModuleLayout {
+  uint32_t sequenceCount;
+  uint32_t patternCount;
+  uint32_t frequencyMacroCount;
+  uint32_t volumeMacroCount;
+  uint32_t patternOffset;
+  uint32_t frequencyOffset;
+  uint32_t volumeOffset;
+  uint32_t sampleDataOffset;
+  uint32_t sampleDataBytes;       // samples and wavetables together
+};
+
+// Bytes of sample data that the definitions occupy; each sample of 2 words or more takes its bytes
+// and 2 more, each wavetable of 2 words or more its bytes. Counted in 64 bits: no definition can wrap.
+uint64_t SampleDataBytes(const uint8_t* image) {
+  uint64_t r = 0;
+  for (size_t s = 0; s < kSampleCount; ++s) {
+    const uint16_t length = Read16(image + kSampleDefinitions + 6 * s);
+    if (length >= 2) r += 2u * uint64_t{length} + 2u;
+  }
+  for (size_t w = 0; w < kWavetableCount; ++w) {
+    uint8_t length = image[kWavetableLengths + w];
+    if (length > kLargestWavetable) length = kLargestWavetable;
+    if (length >= 2) r += 2u * uint64_t{length};
+  }
+  return r;
+}
+
+bool Fits(size_t size, uint64_t offset, uint64_t bytes) { return offset <= size && bytes <= size - offset; }
+
+ModuleCheck Check(const uint8_t* image, size_t size, ModuleLayout& layout) {
+  if (image == nullptr || size < kModuleHeaderBytes) return {false, "truncated header: an FC14 module has a 180-byte header"};
+  if (std::memcmp(image, "FC14", 4) != 0) return {false, "not an FC14 module: the magic is not \"FC14\""};
+
+  const uint32_t sequenceCount = Read32(image + kSequenceLengthField) / kSequenceEntryBytes;
+  if (sequenceCount == 0) return {false, "no sequence entry: the song needs at least one"};
+  if (sequenceCount > kSequenceSlots) return {false, "too many sequence entries (at most 256)"};
+  if (!Fits(size, kSequenceStart, uint64_t{sequenceCount} * kSequenceEntryBytes)) {
+    return {false, "sequence table reaches past the end of the file"};
+  }
+
+  struct Table {
+    size_t offsetField, lengthField;
+    const char* tooMany;
+    const char* pastEnd;
+    uint32_t* count;
+    uint32_t* offset;
+  };
+  const Table tables[] = {
+      {kPatternOffsetField, kPatternLengthField, "too many patterns (at most 255)",
+       "pattern table reaches past the end of the file", &layout.patternCount, &layout.patternOffset},
+      {kFrequencyOffsetField, kFrequencyLengthField, "too many frequency macros (at most 255)",
+       "frequency-macro table reaches past the end of the file", &layout.frequencyMacroCount, &layout.frequencyOffset},
+      {kVolumeOffsetField, kVolumeLengthField, "too many volume macros (at most 255)",
+       "volume-macro table reaches past the end of the file", &layout.volumeMacroCount, &layout.volumeOffset},
+  };
+  for (const Table& t : tables) {
+    // Slot 255 of each table is reserved (the silent macro), and the counts are 8-bit.
+    const uint32_t count = Read32(image + t.lengthField) / kMacroBytes;
+    const uint32_t offset = Read32(image + t.offsetField);
+    if (count > 255) return {false, t.tooMany};
+    if (!Fits(size, offset, uint64_t{count} * kMacroBytes)) return {false, t.pastEnd};
+    *t.count = count;
+    *t.offset = offset;
+  }
+
+  const uint64_t sampleBytes = SampleDataBytes(image);
+  if (sampleBytes > kSampleDataBytes) return {false, "too much sample data (at most 81920 bytes)"};
+  const uint32_t sampleDataOffset = Read32(image + kSampleDataOffsetField);
+  if (!Fits(size, sampleDataOffset, sampleBytes)) return {false, "sample data reaches past the end of the file"};
+
+  layout.sequenceCount = sequenceCount;
+  layout.sampleDataOffset = sampleDataOffset;
+  layout.sampleDataBytes = static_cast<uint32_t>(sampleBytes);
+  return {true, "ok"};
+}
+
+}  // namespace
+
+ModuleCheck CheckModule(const uint8_t* image, size_t size) {
+  ModuleLayout layout{};
+  return Check(image, size, layout);
+}
+
+ModuleCheck LoadModule(Replayer& replayer, const uint8_t* image, size_t size) {
+  ModuleLayout layout{};
+  const ModuleCheck check = Check(image, size, layout);
+  if (!check.ok) return check;
+
+  SongData& song = replayer.song;
+  replayer.patternCount = static_cast<uint8_t>(layout.patternCount);
+  replayer.frequencyMacroCount = static_cast<uint8_t>(layout.frequencyMacroCount);
+  replayer.volumeMacroCount = static_cast<uint8_t>(layout.volumeMacroCount);
+  replayer.sequenceCount = layout.sequenceCount;
+
+  // The two silent macros: the end command of both macro kinds, then zeros.
+  song.volumeMacros[kSilentMacroSlot * kMacroBytes] = kMacroEnd;
+  song.frequencyMacros[kSilentMacroSlot * kMacroBytes] = kMacroEnd;
+
+  for (uint32_t i = 0; i < layout.sequenceCount; ++i) {
+    std::memcpy(song.sequences[i].bytes, image + kSequenceStart + i * kSequenceEntryBytes, kSequenceEntryBytes);
+  }
+  std::memcpy(song.patterns, image + layout.patternOffset, layout.patternCount * kPatternBytes);
+  std::memcpy(song.frequencyMacros, image + layout.frequencyOffset, layout.frequencyMacroCount * kMacroBytes);
+  std::memcpy(song.volumeMacros, image + layout.volumeOffset, layout.volumeMacroCount * kMacroBytes);
+
+  // Samples, then wavetables, laid out one after the other; a length of 0 or 1 takes no room.
+  uint32_t r = 0;
+  for (size_t s = 0; s < kSampleCount; ++s) {
+    const uint8_t* definition = image + kSampleDefinitions + 6 * s;
+    SampleEntry& e = song.SampleTable[s];
+    e.start = r;
+    e.length = Read16(definition);
+    e.repeatStart = Read16(definition + 2);
+    e.repeatLength = Read16(definition + 4);
+    if (e.length >= 2) r += 2u * e.length + 2u;
+  }
+  for (size_t w = 0; w < kWavetableCount; ++w) {
+    uint8_t length = image[kWavetableLengths + w];
+    if (length > kLargestWavetable) length = kLargestWavetable;
+    SampleEntry& e = song.SampleTable[kSampleCount + w];
+    e.start = r;
+    e.length = length;
+    e.repeatStart = 0;
+    e.repeatLength = length;                  // a wavetable loops over all of its words
+    if (length >= 2) r += 2u * length;
+  }
+  std::memcpy(song.sampleData, image + layout.sampleDataOffset, r);
+
+  // The first row tick then applies entry 0's speed, and sequencePosition one past the last entry
+  // wraps to entry 0.
+  replayer.speedCounter = 1;
+  replayer.speed = 3;
+  replayer.sequencePosition = layout.sequenceCount;
+  for (int k = 0; k < 4; ++k) {
+    VoiceState& v = replayer.voices[k];
+    v.voiceIndex = static_cast<uint8_t>(k);
+    v.volumeSpeed = 1;
+    v.volumeCountdown = 1;
+    v.patternPosition = 64;
+    v.volumeMacro = kSilentMacroSlot * kMacroBytes;
+    v.frequencyMacro = kSilentMacroSlot;
+  }
+  return check;
+}
+
+}  // namespace zelvo
