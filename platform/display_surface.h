@@ -34,9 +34,9 @@ constexpr uint32_t kDdscapsVideoMemory = 0x4000;       // DDSCAPS_VIDEOMEMORY
 constexpr uint32_t kDdlockWait = 1;                    // DDLOCK_WAIT: wait while the device is busy
 constexpr uint32_t kDdflipWait = 1;                    // DDFLIP_WAIT: wait until the flip can be made
 
-constexpr int32_t kScreenWidth = 800;
-constexpr int32_t kScreenHeight = 600;
-constexpr int32_t kScreenBitsPerPixel = 16;            // RGB565
+constexpr uint32_t kDisplayModeWidth = 800;            // the exclusive mode: 800 x 600, 16 bits (RGB565)
+constexpr uint32_t kDisplayModeHeight = 600;
+constexpr uint32_t kDisplayModeBitsPerPixel = 16;
 
 // IDirectDrawSurface: the primary surface (front of the flipping chain) or its back buffer.
 class DisplaySurface {
