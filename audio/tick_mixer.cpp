@@ -12,11 +12,6 @@ namespace {
 constexpr uint32_t kGainNumerator = 50;
 constexpr uint32_t kGainShift = 5;
 
-// The blend weight is the top 14 bits of the position fraction, but the product is shifted by 16:
-// the blend towards the next byte reaches only a quarter of the way. Kept on purpose: it is the sound.
-constexpr uint32_t kBlendWeightShift = 18;
-constexpr int kBlendShift = 16;
-
 // Adds the voice's 882 frames into the channels it is heard on and advances it; a part end whose
 // repeat part is too short to play switches the voice off for the rest of the tick.
 template <bool kLeft, bool kRight>
@@ -53,10 +48,7 @@ void MixFrames(AudioState& audio, PaulaVoice& voice) {
 
     // At the last byte of a part the look-ahead byte is the one that follows the part in memory,
     // not the first byte of the repeat part.
-    const int32_t s0 = start[position];
-    const int32_t s1 = start[position + 1];
-    const auto w = static_cast<int32_t>(static_cast<uint32_t>(pos) >> kBlendWeightShift);
-    const int32_t s = s0 + (((s1 - s0) * w) >> kBlendShift);   // arithmetic shift: rounds down
+    const int32_t s = BlendSample(start[position], start[position + 1], static_cast<uint32_t>(pos));
     if constexpr (kLeft) out[f].left += s * leftGain;
     if constexpr (kRight) out[f].right += s * rightGain;
     pos += step;

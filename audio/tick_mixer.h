@@ -7,6 +7,14 @@
 
 namespace zelvo {
 
+// The sample between two neighbouring bytes: s0 plus the difference times the top 14 bits of the
+// fraction, shifted by 16 (arithmetic, rounding down). The shift is 2 more than the weight's width, so
+// the blend reaches at most a quarter of the way towards s1 - kept on purpose: it is the sound.
+inline int32_t BlendSample(int32_t s0, int32_t s1, uint32_t fraction) {
+  const auto weight = static_cast<int32_t>(fraction >> 18);
+  return s0 + (((s1 - s0) * weight) >> 16);
+}
+
 // One tick: clears the accumulator, calls the tick routine, then mixes voices 0, 1, 2 and 3.
 void MixTick(AudioState& audio);
 
