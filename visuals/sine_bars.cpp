@@ -1,0 +1,44 @@
+// The sine-wave bars: the table of bar lengths and the per-column walk of the two phases.
+#include "visuals/sine_bars.h"
+
+namespace zelvo {
+
+const std::array<uint8_t, 256> SineTable = {
+    40, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54,
+    54, 55, 56, 57, 58, 59, 60, 61, 61, 62, 63, 64, 65, 65, 66, 67,
+    68, 68, 69, 70, 70, 71, 71, 72, 73, 73, 74, 74, 74, 75, 75, 76,
+    76, 77, 77, 77, 78, 78, 78, 78, 79, 79, 79, 79, 79, 79, 79, 79,
+    79, 79, 79, 79, 79, 79, 79, 79, 79, 79, 78, 78, 78, 78, 77, 77,
+    77, 76, 76, 75, 75, 74, 74, 73, 73, 72, 72, 71, 71, 70, 69, 69,
+    68, 67, 67, 66, 65, 64, 64, 63, 62, 61, 60, 60, 59, 58, 57, 56,
+    55, 54, 53, 53, 51, 51, 50, 48, 48, 46, 46, 45, 44, 43, 42, 41,
+    40, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26,
+    26, 25, 24, 23, 22, 21, 21, 19, 19, 18, 17, 16, 15, 15, 14, 13,
+    12, 12, 11, 10, 10,  9,  9,  8,  7,  7,  6,  6,  6,  5,  5,  4,
+     4,  3,  3,  3,  2,  2,  2,  2,  1,  1,  1,  1,  1,  1,  1,  1,
+     1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  2,  2,  2,  2,  3,  3,
+     3,  4,  4,  5,  5,  6,  6,  7,  7,  8,  8,  9,  9, 10, 11, 11,
+    12, 13, 13, 14, 15, 16, 16, 17, 18, 19, 20, 20, 21, 22, 23, 24,
+    25, 26, 27, 27, 29, 29, 30, 32, 32, 34, 34, 35, 36, 37, 38, 39,
+};
+
+void DrawSineBars(SineBars& bars, FrameBuffer& frame) {
+  for (int x = 0; x < kFrameWidth; ++x) {
+    const uint32_t a = SineTable[bars.phase1 >> 24];
+    const uint32_t b = SineTable[bars.phase2 >> 24];
+    const uint32_t n = (a + b) / 2;   // 1 to 79: the tip ends on row 180 at the lowest
+
+    uint8_t* pixel = &frame.pixels[PixelOffset(kBarTopRow, x)];
+    for (uint32_t i = 0; i < n; ++i, pixel += kFrameWidth) *pixel = kBarBodyColour;
+    pixel[0] = kBarTipColour;
+    pixel[kFrameWidth] = kBarTipColour;
+
+    // Both phases take the same drift, read before it grows.
+    const uint32_t t = bars.drift >> 24;
+    bars.phase1 = bars.phase1 + bars.step1 + t;
+    bars.phase2 = bars.phase2 - bars.step2 + t;
+    bars.drift += kSineDriftStep;
+  }
+}
+
+}  // namespace zelvo
