@@ -1,0 +1,107 @@
+// The display on SDL2: the 800 x 600 RGB565 screen is a picture in memory that the back buffer's lock
+// hands out; a flip uploads it to a texture that is drawn scaled to fit the full-screen window, its
+// aspect ratio kept (black around it), and presented in step with the display.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+#include <SDL.h>
+
+#include "platform/display_surface.h"
+
+namespace zelvo {
+
+class SdlDisplayDevice;
+
+// Keeps flips at the display's refresh rate where the renderer's vsync does not (some drivers, Xvfb,
+// SDL's own stand-in that counts whole milliseconds): it watches the spacing of flips, and once 30
+// back-to-back flips came faster than the refresh it turns vsync off and paces by the clock alone.
+class FlipPacer {
+ public:
+  // refreshHz of 0 (unknown) counts as 60.
+  void Start(int refreshHz);
+  // After each present: records its spacing and, while pacing, sleeps until the next refresh is due.
+  // Returns true the moment pacing was turned on (the caller turns vsync off).
+  bool AfterPresent();
+  bool Pacing() const { return pacing_; }
+  double PeriodMs() const { return std::chrono::duration<double, std::milli>(period_).count(); }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static constexpr int kWindow = 30;   // flips per look at the spacing
+
+  Clock::duration period_{};
+  Clock::time_point last_{};
+  Clock::time_point next_{};
+  Clock::duration spacing_{};   // summed over the flips of this window
+  int counted_ = 0;
+  bool started_ = false;
+  bool pacing_ = false;
+};
+
+// The primary surface or its back buffer; both belong to the device.
+class SdlDisplaySurface final : public DisplaySurface {
+ public:
+  PlatformResult Lock(SurfaceDesc& desc, uint32_t flags) override;
+  PlatformResult Unlock(void* lpSurface) override;
+  PlatformResult Flip(DisplaySurface* target, uint32_t flags) override;
+  PlatformResult IsLost() override;
+  PlatformResult Restore() override;
+  PlatformResult GetAttachedSurface(uint32_t caps, DisplaySurface** attached) override;
+  void Release() override;
+
+  void Open(SdlDisplayDevice& device, bool primary) {
+    device_ = &device;
+    primary_ = primary;
+    inUse_ = true;
+  }
+  bool InUse() const { return inUse_; }
+
+ private:
+  SdlDisplayDevice* device_ = nullptr;
+  bool primary_ = false;
+  bool inUse_ = false;
+};
+
+class SdlDisplayDevice final : public DisplayDevice {
+ public:
+  PlatformResult SetCooperativeLevel(WindowHandle window, uint32_t flags) override;
+  PlatformResult SetDisplayMode(uint32_t width, uint32_t height, uint32_t bitsPerPixel) override;
+  PlatformResult CreateSurface(SurfaceDesc& desc, DisplaySurface** surface) override;
+  void Release() override;
+
+  void Open() { open_ = true; }
+  bool InUse() const { return open_; }
+
+  // For the surfaces.
+  uint8_t* Pixels() { return reinterpret_cast<uint8_t*>(pixels_); }
+  PlatformResult Present();
+  bool TextureLost() const { return texture_ == nullptr; }
+  bool RecreateTexture();
+  SdlDisplaySurface& BackBuffer() { return back_; }
+  const FlipPacer& Pacer() const { return pacer_; }
+
+ private:
+  uint16_t pixels_[kDisplayModeWidth * kDisplayModeHeight] = {};   // the screen, RGB565, black at start
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  SdlDisplaySurface primary_;
+  SdlDisplaySurface back_;
+  FlipPacer pacer_;
+  bool open_ = false;
+};
+
+// DirectDrawCreate on SDL: the display of SDL's video subsystem (started by the window system).
+class SdlDisplaySystem final : public DisplaySystem {
+ public:
+  PlatformResult DirectDrawCreate(DisplayDevice** device) override;
+  // The frame pacing of the device, for the figures a run reports.
+  const FlipPacer& Pacer() const { return device_.Pacer(); }
+
+ private:
+  SdlDisplayDevice device_;
+};
+
+}  // namespace zelvo

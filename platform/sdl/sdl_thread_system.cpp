@@ -1,0 +1,227 @@
+// Events, held-back threads and the periodic wake-up timer on standard threads, raised through SDL.
+#include "platform/sdl/sdl_thread_system.h"
+
+#include <SDL.h>
+
+#include <system_error>
+
+namespace zelvo {
+
+GrantedPriority RaiseCurrentThreadPriority() {
+  if (SDL_SetThreadPriority(SDL_THREAD_PRIORITY_TIME_CRITICAL) == 0) {
+    return GrantedPriority::kRealTime;
+  }
+  if (SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH) == 0) {
+    return GrantedPriority::kHigh;
+  }
+  return GrantedPriority::kNormal;
+}
+
+void SdlWakeEvent::PulseEvent() {
+  std::lock_guard lock(mutex_);
+  if (waiters_ == 0) {
+    return;   // nobody waits: the pulse is lost, as a pulsed event's is
+  }
+  ++generation_;
+  pulsed_.notify_all();
+}
+
+uint32_t SdlWakeEvent::WaitForSingleObject(uint32_t milliseconds) {
+  std::unique_lock lock(mutex_);
+  const uint64_t seen = generation_;
+  ++waiters_;
+  const bool woken = pulsed_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                      [&] { return generation_ != seen; });
+  --waiters_;
+  return woken ? kWaitObject0 : kWaitTimeout;
+}
+
+void SdlWakeEvent::CloseHandle() {
+  inUse_ = false;
+}
+
+bool SdlThread::Start(ThreadRoutine routine, void* context) {
+  routine_ = routine;
+  context_ = context;
+  state_ = State::kSuspended;
+  raise_ = false;
+  exitCode_ = 0;
+  granted_.store(GrantedPriority::kNotAsked, std::memory_order_relaxed);
+  running_.store(true, std::memory_order_release);
+  try {
+    thread_ = std::thread(&SdlThread::Body, this);
+  } catch (const std::system_error&) {
+    running_.store(false, std::memory_order_release);
+    return false;
+  }
+  inUse_ = true;
+  return true;
+}
+
+void SdlThread::Body() {
+  State start;
+  bool raise;
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return state_ != State::kSuspended; });
+    start = state_;
+    raise = raise_;
+  }
+  if (start == State::kResumed) {
+    if (raise) {
+      granted_.store(RaiseCurrentThreadPriority(), std::memory_order_release);
+    }
+    const uint32_t code = routine_(context_);
+    std::lock_guard lock(mutex_);
+    exitCode_ = code;
+    state_ = State::kDone;
+    changed_.notify_all();
+  }
+  running_.store(false, std::memory_order_release);
+}
+
+PlatformResult SdlThread::SetThreadPriority(int32_t priority) {
+  std::lock_guard lock(mutex_);
+  // Taken up by the thread itself when it starts: SDL raises only the calling thread.
+  raise_ = priority >= kThreadPriorityTimeCritical;
+  return kOk;
+}
+
+void SdlThread::ResumeThread() {
+  std::lock_guard lock(mutex_);
+  if (state_ == State::kSuspended) {
+    state_ = State::kResumed;
+    changed_.notify_all();
+  }
+}
+
+uint32_t SdlThread::WaitForSingleObject(uint32_t milliseconds) {
+  std::unique_lock lock(mutex_);
+  const bool done = changed_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                      [&] { return state_ == State::kDone; });
+  return done ? kWaitObject0 : kWaitTimeout;
+}
+
+void SdlThread::CloseHandle() {
+  if (!inUse_) {
+    return;
+  }
+  bool finished;
+  {
+    std::lock_guard lock(mutex_);
+    if (state_ == State::kSuspended) {
+      state_ = State::kAbandoned;   // never resumed: leaves without running the routine
+      changed_.notify_all();
+    }
+    finished = state_ != State::kResumed;
+  }
+  if (finished) {
+    thread_.join();
+  } else {
+    thread_.detach();   // still running: it goes on and frees its slot when it leaves
+  }
+  inUse_ = false;
+}
+
+bool SdlPeriodicTimer::Start(uint32_t delay, WakeEvent& event) {
+  period_ = std::chrono::milliseconds(delay);
+  event_ = &event;
+  stop_ = false;
+  try {
+    thread_ = std::thread(&SdlPeriodicTimer::Body, this);
+  } catch (const std::system_error&) {
+    return false;
+  }
+  inUse_ = true;
+  return true;
+}
+
+void SdlPeriodicTimer::Body() {
+  // The wake-up source is as urgent as the thread it wakes.
+  (void)RaiseCurrentThreadPriority();
+  auto next = std::chrono::steady_clock::now() + period_;
+  std::unique_lock lock(mutex_);
+  while (!stopRequested_.wait_until(lock, next, [&] { return stop_; })) {
+    event_->PulseEvent();
+    next += period_;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - next > period_) {
+      next = now + period_;   // after a long stall, one pulse now and the beat from here, no burst
+    }
+  }
+}
+
+void SdlPeriodicTimer::Stop() {
+  if (!inUse_) {
+    return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+    stopRequested_.notify_all();
+  }
+  thread_.join();
+  inUse_ = false;
+}
+
+SdlThreadSystem::SdlThreadSystem() {
+  // With this hint SDL asks for SCHED_RR for time-critical threads (directly, or through RealtimeKit);
+  // without it only for a lower nice value. SDL's own audio thread asks for time-critical too and so
+  // gets the same. Set here, before any thread exists: SDL's hints are not guarded against threads.
+  SDL_SetHintWithPriority(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1", SDL_HINT_OVERRIDE);
+}
+
+SdlThreadSystem::~SdlThreadSystem() {
+  for (SdlPeriodicTimer& timer : timers_) {
+    timer.Stop();
+  }
+  for (SdlThread& thread : threads_) {
+    thread.CloseHandle();
+  }
+}
+
+WakeEvent* SdlThreadSystem::CreateEventA() {
+  for (SdlWakeEvent& event : events_) {
+    if (!event.InUse()) {
+      event.Open();
+      return &event;
+    }
+  }
+  return nullptr;
+}
+
+PlatformThread* SdlThreadSystem::CreateThread(ThreadRoutine routine, void* context) {
+  if (routine == nullptr) {
+    return nullptr;
+  }
+  for (SdlThread& thread : threads_) {
+    if (thread.Free()) {
+      return thread.Start(routine, context) ? &thread : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+uint32_t SdlThreadSystem::timeSetEvent(uint32_t delay, uint32_t /*resolution*/, WakeEvent& event) {
+  if (delay == 0) {
+    return 0;
+  }
+  for (int i = 0; i < kSlots; ++i) {
+    if (!timers_[i].InUse()) {
+      return timers_[i].Start(delay, event) ? static_cast<uint32_t>(i + 1) : 0;
+    }
+  }
+  return 0;
+}
+
+void SdlThreadSystem::timeKillEvent(uint32_t timerId) {
+  if (timerId >= 1 && timerId <= kSlots) {
+    timers_[timerId - 1].Stop();
+  }
+}
+
+void SdlThreadSystem::timeBeginPeriod(uint32_t /*milliseconds*/) {}
+
+void SdlThreadSystem::timeEndPeriod(uint32_t /*milliseconds*/) {}
+
+}  // namespace zelvo

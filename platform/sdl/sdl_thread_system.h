@@ -1,0 +1,121 @@
+// Events, threads and the periodic wake-up timer for the SDL2 backend, on standard threads. Priorities
+// are asked of SDL (SDL_SetThreadPriority), which knows what the system grants.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "platform/stream_timing.h"
+
+namespace zelvo {
+
+// What a thread got when it asked SDL for the highest priority.
+enum class GrantedPriority : uint8_t { kNotAsked, kRealTime, kHigh, kNormal };
+
+// Raises the calling thread as far as SDL allows: time-critical (real-time scheduling once an
+// SdlThreadSystem exists), then SDL's high priority (a raised nice value), else it stays normal.
+// Returns what was granted.
+GrantedPriority RaiseCurrentThreadPriority();
+
+// A pulse-only auto-reset event: a generation counter that moves on only while someone waits, so a
+// pulse with nobody waiting is lost instead of kept.
+class SdlWakeEvent final : public WakeEvent {
+ public:
+  void PulseEvent() override;
+  uint32_t WaitForSingleObject(uint32_t milliseconds) override;
+  void CloseHandle() override;
+
+  bool InUse() const { return inUse_; }
+  void Open() { inUse_ = true; }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable pulsed_;
+  uint64_t generation_ = 0;   // moves on with every pulse that found a waiter
+  uint32_t waiters_ = 0;
+  bool inUse_ = false;
+};
+
+// A thread that starts held back (suspended) and runs its routine once resumed.
+class SdlThread final : public PlatformThread {
+ public:
+  PlatformResult SetThreadPriority(int32_t priority) override;
+  void ResumeThread() override;
+  uint32_t WaitForSingleObject(uint32_t milliseconds) override;
+  void CloseHandle() override;
+
+  // Starts the held-back thread; false when the system gives no thread.
+  bool Start(ThreadRoutine routine, void* context);
+  // A slot is free again once its handle is closed and its thread has left (a detached thread that
+  // still runs keeps the slot).
+  bool Free() const { return !inUse_ && !running_.load(std::memory_order_acquire); }
+  // What the thread was granted when it started (kNotAsked until then, or when no raise was asked).
+  GrantedPriority Granted() const { return granted_.load(std::memory_order_acquire); }
+  uint32_t ExitCode() const { return exitCode_; }
+
+ private:
+  enum class State : uint8_t { kSuspended, kResumed, kDone, kAbandoned };
+  void Body();
+
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  State state_ = State::kSuspended;
+  ThreadRoutine routine_ = nullptr;
+  void* context_ = nullptr;
+  bool raise_ = false;
+  uint32_t exitCode_ = 0;
+  std::atomic<GrantedPriority> granted_{GrantedPriority::kNotAsked};
+  std::atomic<bool> running_{false};
+  bool inUse_ = false;
+};
+
+// A periodic timer on its own raised thread that pulses an event at fixed steps from its start, so
+// late pulses do not push the later ones back.
+class SdlPeriodicTimer {
+ public:
+  bool Start(uint32_t delay, WakeEvent& event);
+  void Stop();   // joins: no pulse comes after it returns
+  bool InUse() const { return inUse_; }
+
+ private:
+  void Body();
+
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable stopRequested_;
+  bool stop_ = false;
+  std::chrono::milliseconds period_{0};
+  WakeEvent* event_ = nullptr;
+  bool inUse_ = false;
+};
+
+// The ThreadSystem of the SDL2 backend: a few fixed slots of each kind (the stream needs one of each).
+class SdlThreadSystem final : public ThreadSystem {
+ public:
+  static constexpr int kSlots = 2;
+
+  SdlThreadSystem();
+  SdlThreadSystem(const SdlThreadSystem&) = delete;
+  SdlThreadSystem& operator=(const SdlThreadSystem&) = delete;
+  ~SdlThreadSystem() override;
+
+  WakeEvent* CreateEventA() override;
+  PlatformThread* CreateThread(ThreadRoutine routine, void* context) override;
+  uint32_t timeSetEvent(uint32_t delay, uint32_t resolution, WakeEvent& event) override;
+  void timeKillEvent(uint32_t timerId) override;
+  // Linux timers already wake within well under a millisecond: there is no resolution to ask for.
+  void timeBeginPeriod(uint32_t milliseconds) override;
+  void timeEndPeriod(uint32_t milliseconds) override;
+
+ private:
+  SdlWakeEvent events_[kSlots];
+  SdlThread threads_[kSlots];
+  SdlPeriodicTimer timers_[kSlots];
+};
+
+}  // namespace zelvo
