@@ -1,0 +1,30 @@
+// The music control that start-up and shutdown call: MusicInit opens the sound output with the
+// replayer's tick, MusicStart starts it and only then lets the replayer play, MusicStop stops the
+// sound before the replayer is cleared.
+#pragma once
+
+#include "audio/audio_control.h"
+#include "replayer/replayer_state.h"
+#include "replayer/sequencer.h"
+
+namespace zelvo {
+
+// The music of the program: the replayer, the sound output it drives, and the context its tick gets.
+struct Music {
+  Replayer replayer;
+  SoundOutput output;
+  ReplayerBinding binding;
+};
+
+// Clears the replayer, sets up the sound output for window with ReplayerTick as the tick routine (its
+// outcome is not looked at) and marks the music initialised.
+void MusicInit(Music& music, SoundSystem& sound, ThreadSystem& threads, WindowHandle window);
+
+// Unless MusicInit has not run: starts the sound output, and after it returns marks the music playing
+// (so the two blocks rendered inside the start are silence).
+void MusicStart(Music& music);
+
+// Stops the sound output (the stream thread has ended when it returns), then clears the replayer.
+void MusicStop(Music& music);
+
+}  // namespace zelvo
