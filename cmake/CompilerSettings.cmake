@@ -21,6 +21,11 @@ if(ZELVO_SANITIZE)
   add_link_options(${_zelvo_flags})
 endif()
 
+# Coverage instrumentation for the fuzzer in every library it links.
+if(ZELVO_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # zelvo_library(NAME SOURCES... [LIBS ...]): a static library of one folder, warnings on,
 # the project root on the include path so that headers are named as "audio/paula_voice.h".
 function(zelvo_library name)

@@ -1,0 +1,2 @@
+# The sound engine's rendering speed.
+zelvo_benchmark(engine_benchmark SOURCES engine_benchmark.cpp LIBS zelvo_replayer zelvo_test_support)

@@ -1,0 +1,48 @@
+// How fast the sound engine renders: one tick (20 ms of sound) of a four-voice song per iteration,
+// reported as seconds of sound per second of CPU ("realtime"), next to a plain copy of the same bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "replayer/offline_song.h"
+#include "tests/support/fc14_image.h"
+
+namespace {
+
+using namespace zelvo;
+
+void RenderSong(benchmark::State& state) {
+  const std::vector<uint8_t> image = testing::FourVoiceSong().Build();
+  auto song = std::make_unique<OfflineSong>();
+  LoadOfflineSong(*song, image.data(), image.size());
+  StartOfflineSong(*song);
+  uint8_t tick[kTickBytes];
+  for (auto _ : state) {
+    RenderOfflineTick(*song, tick);
+    benchmark::DoNotOptimize(tick);
+  }
+  // Each iteration is 20 ms of sound: as a rate, seconds of sound per second of CPU.
+  state.counters["realtime"] = benchmark::Counter(static_cast<double>(state.iterations()) / 50.0,
+                                                  benchmark::Counter::kIsRate);
+}
+BENCHMARK(RenderSong)->MeasureProcessCPUTime();
+
+// The floor: copying the tick's 3528 output bytes, the least any renderer does.
+void CopyTick(benchmark::State& state) {
+  uint8_t source[kTickBytes] = {1};
+  uint8_t tick[kTickBytes];
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(source);
+    std::memcpy(tick, source, sizeof tick);
+    benchmark::DoNotOptimize(tick);
+  }
+  state.counters["realtime"] = benchmark::Counter(static_cast<double>(state.iterations()) / 50.0,
+                                                  benchmark::Counter::kIsRate);
+}
+BENCHMARK(CopyTick);
+
+}  // namespace
+
+BENCHMARK_MAIN();
