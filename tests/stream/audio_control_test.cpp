@@ -1,0 +1,111 @@
+// Audio control and the fill routine on the fake platform: the guards of audioOk, a missing device,
+// and the ten ticks per block that RenderBlock renders and writes.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "audio/audio_control.h"
+#include "platform/fake/fake_platform.h"
+
+namespace zelvo::testing {
+namespace {
+
+struct TickCounter {
+  int ticks = 0;
+  static void Tick(void* context) { ++static_cast<TickCounter*>(context)->ticks; }
+};
+
+class AudioControlTest : public ::testing::Test {
+ protected:
+  // A running timer wakes the thread, so that a stop need not wait for its 500 ms time-out.
+  void SetUp() override { fake.threads.RunTimerEvery(10); }
+  void TearDown() override { AudioStop(output); }
+
+  TickCounter counter;
+  std::unique_ptr<SoundOutput> owned = std::make_unique<SoundOutput>();
+  SoundOutput& output = *owned;
+  FakePlatform fake;   // last: goes first, joining its thread while the records still exist
+};
+
+TEST_F(AudioControlTest, StartAndStopBeforeInitDoNothing) {
+  AudioStart(output);
+  AudioStop(output);
+  EXPECT_EQ(output.audio.running, 0u);
+  EXPECT_TRUE(fake.log.Lines().empty());
+}
+
+TEST_F(AudioControlTest, NoSoundDeviceRunsSilentWithoutTicking) {
+  fake.sound.createResult = kGenericFailure;
+  AudioInit(output, fake.sound, fake.threads, TickCounter::Tick, &counter, nullptr);
+  EXPECT_EQ(output.audio.audioOk, 1u);
+  EXPECT_EQ(output.stream.initialised, 0u);
+  const size_t lines = fake.log.Lines().size();
+  AudioStart(output);
+  EXPECT_EQ(output.audio.running, 1u);
+  AudioStop(output);
+  EXPECT_EQ(output.audio.running, 0u);
+  EXPECT_EQ(counter.ticks, 0);
+  EXPECT_EQ(fake.log.Lines().size(), lines);
+}
+
+TEST_F(AudioControlTest, InitResetsTheVoicesAndRegistersTheTickRoutine) {
+  output.audio.voices[2].volume = 40;
+  output.audio.voices[2].dmaOn = 1;
+  AudioInit(output, fake.sound, fake.threads, TickCounter::Tick, &counter, nullptr);
+  EXPECT_EQ(output.audio.voices[2].dmaOn, 0u);
+  EXPECT_EQ(output.audio.voices[2].volume, 0u);
+  EXPECT_EQ(output.audio.tickCallback, &TickCounter::Tick);
+  EXPECT_EQ(output.audio.tickContext, &counter);
+  EXPECT_EQ(output.stream.initialised, 1u);
+}
+
+TEST_F(AudioControlTest, StartRendersTwentyTicksBeforeTheThreadRunsAndStopEndsIt) {
+  AudioInit(output, fake.sound, fake.threads, TickCounter::Tick, &counter, nullptr);
+  AudioStart(output);
+  EXPECT_EQ(counter.ticks, 20);
+  EXPECT_EQ(output.audio.running, 1u);
+  EXPECT_EQ(output.audio.writePosition, output.audio.outputBlock + kBlockBytes);
+  AudioStop(output);
+  EXPECT_EQ(output.audio.running, 0u);
+  EXPECT_TRUE(fake.threads.thread.Ended());
+  const size_t lines = fake.log.Lines().size();
+  AudioStop(output);
+  EXPECT_EQ(fake.log.Lines().size(), lines);
+}
+
+TEST_F(AudioControlTest, RenderBlockWritesTheOutputBlockIntoTheNamedHalf) {
+  // A voice playing a constant byte of 127 at full volume on the left gives left samples of 12397.
+  AudioInit(output, fake.sound, fake.threads, nullptr, nullptr, nullptr);
+  static const int8_t loud[64] = {127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127,
+                                  127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127,
+                                  127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127,
+                                  127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127};
+  SelectVoice(output.audio, 0);
+  SetSampleStart(output.audio, loud);
+  SetSampleLength(output.audio, 16);
+  SetPeriod(output.audio, 428);
+  SetVolume(output.audio, 63);
+  SetVoiceDma(output.audio, 1);
+  output.stream.filledHalf = 1;
+  RenderBlock(output);
+  const std::vector<uint8_t> half = fake.sound.device.stream.Bytes(kHalfBytes, kHalfBytes);
+  ASSERT_EQ(half.size(), kHalfBytes);
+  EXPECT_TRUE(std::equal(half.begin(), half.end(), output.audio.outputBlock));
+  const int16_t firstLeft = static_cast<int16_t>(half[0] | (half[1] << 8));
+  const int16_t lastLeft = static_cast<int16_t>(half[kHalfBytes - 4] | (half[kHalfBytes - 3] << 8));
+  EXPECT_EQ(firstLeft, 12397);
+  EXPECT_EQ(lastLeft, 12397);
+  EXPECT_EQ(fake.sound.device.stream.HalfWrites(0), 0);
+}
+
+TEST_F(AudioControlTest, RenderBlockWithoutAudioOkRendersNothing) {
+  AudioInit(output, fake.sound, fake.threads, TickCounter::Tick, &counter, nullptr);
+  output.audio.audioOk = 0;
+  RenderBlock(output);
+  EXPECT_EQ(counter.ticks, 0);
+  EXPECT_EQ(fake.sound.device.stream.Locks(), 0);
+  output.audio.audioOk = 1;
+}
+
+}  // namespace
+}  // namespace zelvo::testing

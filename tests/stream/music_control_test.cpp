@@ -1,0 +1,89 @@
+// The music control on the fake platform: the replayer plays only after the start has rendered its two
+// silent blocks, the first refill is the song's first ten ticks exactly as an offline render gives them,
+// and the stop ends the stream before the replayer is cleared.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/fake/fake_platform.h"
+#include "replayer/module_loader.h"
+#include "replayer/music_control.h"
+#include "replayer/offline_song.h"
+#include "tests/support/fc14_image.h"
+
+namespace zelvo::testing {
+namespace {
+
+class MusicControlTest : public ::testing::Test {
+ protected:
+  // A running timer wakes the thread, so that a stop need not wait for its 500 ms time-out.
+  void SetUp() override { fake.threads.RunTimerEvery(10); }
+  void TearDown() override { MusicStop(music); }
+
+  std::unique_ptr<Music> owned = std::make_unique<Music>();
+  Music& music = *owned;
+  std::vector<uint8_t> image = FourVoiceSong().Build();
+  FakePlatform fake;   // last: goes first, joining its thread while the records still exist
+};
+
+TEST_F(MusicControlTest, StartBeforeInitDoesNothing) {
+  MusicStart(music);
+  EXPECT_EQ(LoadFlag(music.replayer.musicPlaying), 0u);
+  EXPECT_TRUE(fake.log.Lines().empty());
+}
+
+TEST_F(MusicControlTest, PrefillIsSilenceAndTheFirstRefillIsTheSongsFirstTicks) {
+  MusicInit(music, fake.sound, fake.threads, nullptr);
+  EXPECT_EQ(LoadFlag(music.replayer.musicInitialised), 1u);
+  ASSERT_TRUE(LoadModule(music.replayer, image.data(), image.size()).ok);
+  MusicStart(music);
+  EXPECT_EQ(LoadFlag(music.replayer.musicPlaying), 1u);
+  FakeSoundBuffer& buffer = fake.sound.device.stream;
+  const std::vector<uint8_t> prefill = buffer.Bytes(0, kStreamBufferBytes);
+  EXPECT_EQ(prefill, std::vector<uint8_t>(kStreamBufferBytes, 0));
+
+  // The cursor enters half 1: half 0 is refilled by the stream thread.
+  buffer.SetPlayCursor(kHalfBytes);
+  const int waits = fake.threads.event.Waits();
+  ASSERT_TRUE(fake.threads.event.PulseWhenWaiting(5000));
+  ASSERT_TRUE(fake.threads.event.WaitForWaits(waits + 1, 5000));
+
+  auto offline = std::make_unique<OfflineSong>();
+  ASSERT_TRUE(LoadOfflineSong(*offline, image.data(), image.size()).ok);
+  std::vector<uint8_t> expected(kBlockBytes);
+  for (uint32_t tick = 0; tick < kIntroSilentTicks; ++tick) RenderOfflineTick(*offline, expected.data());
+  StartOfflineSong(*offline);
+  for (int tick = 0; tick < kTicksPerBlock; ++tick) {
+    RenderOfflineTick(*offline, expected.data() + tick * kTickBytes);
+  }
+  const std::vector<uint8_t> refill = buffer.Bytes(0, kBlockBytes);
+  EXPECT_EQ(refill, expected);
+  EXPECT_NE(refill, std::vector<uint8_t>(kBlockBytes, 0));
+}
+
+TEST_F(MusicControlTest, StopEndsTheStreamThenClearsTheReplayer) {
+  MusicInit(music, fake.sound, fake.threads, nullptr);
+  ASSERT_TRUE(LoadModule(music.replayer, image.data(), image.size()).ok);
+  MusicStart(music);
+  MusicStop(music);
+  EXPECT_TRUE(fake.threads.thread.Ended());
+  EXPECT_TRUE(fake.sound.device.Released());
+  EXPECT_EQ(LoadFlag(music.replayer.musicInitialised), 0u);
+  EXPECT_EQ(LoadFlag(music.replayer.musicPlaying), 0u);
+  EXPECT_EQ(music.replayer.sequenceCount, 0u);
+}
+
+TEST_F(MusicControlTest, SilentWhenThereIsNoSoundDevice) {
+  fake.sound.createResult = kGenericFailure;
+  MusicInit(music, fake.sound, fake.threads, nullptr);
+  ASSERT_TRUE(LoadModule(music.replayer, image.data(), image.size()).ok);
+  const uint8_t speedCounter = music.replayer.speedCounter;
+  MusicStart(music);
+  EXPECT_EQ(LoadFlag(music.replayer.musicPlaying), 1u);
+  EXPECT_EQ(music.replayer.speedCounter, speedCounter);   // never ticked: the song has not moved
+  EXPECT_FALSE(fake.threads.thread.Started());
+}
+
+}  // namespace
+}  // namespace zelvo::testing

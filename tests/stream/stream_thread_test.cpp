@@ -1,0 +1,131 @@
+// The stream thread for real on the fake platform: wake-ups drive the refills, time-outs only loop,
+// and the stop ends the thread (while it waits, while it retries a lost buffer) or, when it does not
+// end in time, leaves the device alone so that the thread never touches it released.
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "tests/stream/stream_fixture.h"
+
+namespace zelvo::testing {
+namespace {
+
+constexpr uint32_t kPatience = 5000;   // ms a test waits for the thread before it counts as stuck
+
+class StreamThreadTest : public StreamFixture {
+ protected:
+  // One wake-up with the cursor at cursor; returns when the thread is back in its wait.
+  void WakeAt(uint32_t cursor) {
+    buffer().SetPlayCursor(cursor);
+    const int waits = fake.threads.event.Waits();
+    ASSERT_TRUE(fake.threads.event.PulseWhenWaiting(kPatience));
+    ASSERT_TRUE(fake.threads.event.WaitForWaits(waits + 1, kPatience));
+  }
+};
+
+TEST_F(StreamThreadTest, WakeUpsRefillEachHalfOnceAfterTheCursorLeftIt) {
+  Init();
+  StreamStart(stream);
+  WakeAt(100);
+  EXPECT_EQ(filler->fills, 2);
+  WakeAt(35280);
+  EXPECT_EQ(filler->fills, 3);
+  EXPECT_TRUE(HalfHolds(0, 3));
+  WakeAt(50000);
+  EXPECT_EQ(filler->fills, 3);
+  WakeAt(70559);
+  EXPECT_EQ(filler->fills, 3);
+  WakeAt(0);
+  EXPECT_EQ(filler->fills, 4);
+  EXPECT_TRUE(HalfHolds(1, 4));
+  EXPECT_TRUE(HalfHolds(0, 3));
+}
+
+TEST_F(StreamThreadTest, WaitTimeOutsDoNotReadTheCursor) {
+  fake.threads.event.TimeOutNextWaits(3);
+  Init();
+  StreamStart(stream);
+  ASSERT_TRUE(fake.threads.event.WaitForWaiter(kPatience));
+  EXPECT_GE(fake.threads.event.Waits(), 4);
+  EXPECT_EQ(buffer().GetPositions(), 0);
+  WakeAt(35280);
+  EXPECT_EQ(buffer().GetPositions(), 1);
+  EXPECT_EQ(filler->fills, 3);
+}
+
+TEST_F(StreamThreadTest, StopWhileWaitingEndsTheThreadThenCleansUpInOrder) {
+  fake.threads.RunTimerEvery(5);
+  Init();
+  StreamStart(stream);
+  ASSERT_TRUE(fake.threads.event.WaitForWaiter(kPatience));
+  StreamStop(stream);
+  EXPECT_TRUE(fake.threads.thread.Ended());
+  EXPECT_EQ(fake.threads.thread.ExitCode(), 0u);
+  EXPECT_TRUE(fake.log.InOrder({"stream.Stop", "timeEndPeriod 40", "thread.WaitForSingleObject 2000",
+                                "timeKillEvent", "thread.CloseHandle", "event.CloseHandle", "sound.Release"}));
+  EXPECT_FALSE(fake.threads.TimerActive());
+  EXPECT_EQ(fake.threads.BeginPeriods(), fake.threads.EndPeriods());
+  EXPECT_EQ(stream.initialised, 0u);
+  EXPECT_EQ(fake.sound.device.UseAfterRelease(), 0);
+  EXPECT_EQ(fake.threads.event.UseAfterClose(), 0);
+}
+
+TEST_F(StreamThreadTest, StopEndsARefillThatKeepsFindingTheBufferLost) {
+  fake.threads.RunTimerEvery(5);
+  Init();
+  StreamStart(stream);
+  buffer().LoseAlways(true);
+  buffer().SetPlayCursor(35280);
+  for (int i = 0; i < 5000 && buffer().Restores() < 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_GE(buffer().Restores(), 3);
+  StreamStop(stream);
+  EXPECT_TRUE(fake.threads.thread.Ended());
+  EXPECT_TRUE(fake.sound.device.Released());
+  EXPECT_EQ(fake.sound.device.UseAfterRelease(), 0);
+}
+
+TEST_F(StreamThreadTest, ThreadThatDoesNotEndInTimeNeverTouchesAReleasedDevice) {
+  // The fill of the next wake-up hangs until the test lets it go; the stop meanwhile gives up waiting.
+  struct Gate {
+    SoundStream* stream;
+    std::atomic<bool> inside{false};
+    std::atomic<bool> open{false};
+    uint8_t block[kBlockBytes] = {};
+  };
+  static Gate gate;
+  gate.stream = &stream;
+  gate.inside = false;
+  gate.open = false;
+  StreamInit(stream, fake.sound, fake.threads, [](void* context) {
+    Gate& g = *static_cast<Gate*>(context);
+    if (g.stream->filledHalf == 0 && g.stream->playCursor != 0) {
+      g.inside = true;
+      while (!g.open) std::this_thread::yield();
+    }
+    StreamWriteBlock(*g.stream, g.block);
+  }, &gate, window);
+  StreamStart(stream);
+  buffer().SetPlayCursor(35280);
+  ASSERT_TRUE(fake.threads.event.PulseWhenWaiting(kPatience));
+  while (!gate.inside) std::this_thread::yield();
+
+  fake.threads.thread.ForceJoinTimeout(true);
+  const int locksBefore = buffer().Locks();
+  StreamStop(stream);
+  EXPECT_EQ(stream.initialised, 0u);
+  EXPECT_FALSE(fake.sound.device.Released());
+  EXPECT_FALSE(fake.threads.event.Closed());
+  EXPECT_FALSE(fake.threads.TimerActive());
+  EXPECT_TRUE(fake.threads.thread.Closed());
+
+  gate.open = true;
+  ASSERT_TRUE(fake.threads.thread.WaitUntilEnded(kPatience));
+  EXPECT_EQ(buffer().Locks(), locksBefore);   // the late refill wrote nothing
+  EXPECT_EQ(fake.sound.device.UseAfterRelease(), 0);
+  EXPECT_EQ(fake.threads.event.UseAfterClose(), 0);
+}
+
+}  // namespace
+}  // namespace zelvo::testing
