@@ -193,6 +193,9 @@ PlatformResult SdlDisplayDevice::Present() {
   (void)SDL_RenderClear(renderer_);
   (void)SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
+  if (figures_ != nullptr) {
+    figures_->flips.fetch_add(1, std::memory_order_relaxed);
+  }
   if (pacer_.AfterPresent()) {
     (void)SDL_RenderSetVSync(renderer_, 0);   // the clock paces from here; SDL's stand-in would add to it
   }
@@ -242,7 +245,7 @@ PlatformResult SdlDisplaySystem::DirectDrawCreate(DisplayDevice** device) {
   if (device_.InUse() || SDL_WasInit(SDL_INIT_VIDEO) == 0) {
     return kGenericFailure;
   }
-  device_.Open();
+  device_.Open(figures_);
   *device = &device_;
   return kOk;
 }

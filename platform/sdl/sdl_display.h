@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include "platform/display_surface.h"
+#include "platform/sdl/sdl_figures.h"
 
 namespace zelvo {
 
@@ -71,7 +72,10 @@ class SdlDisplayDevice final : public DisplayDevice {
   PlatformResult CreateSurface(SurfaceDesc& desc, DisplaySurface** surface) override;
   void Release() override;
 
-  void Open() { open_ = true; }
+  void Open(SdlFigures* figures) {
+    open_ = true;
+    figures_ = figures;
+  }
   bool InUse() const { return open_; }
 
   // For the surfaces.
@@ -90,6 +94,7 @@ class SdlDisplayDevice final : public DisplayDevice {
   SdlDisplaySurface primary_;
   SdlDisplaySurface back_;
   FlipPacer pacer_;
+  SdlFigures* figures_ = nullptr;
   bool open_ = false;
 };
 
@@ -99,8 +104,11 @@ class SdlDisplaySystem final : public DisplaySystem {
   PlatformResult DirectDrawCreate(DisplayDevice** device) override;
   // The frame pacing of the device, for the figures a run reports.
   const FlipPacer& Pacer() const { return device_.Pacer(); }
+  // Where the device counts its flips (null: nowhere).
+  void SetFigures(SdlFigures* figures) { figures_ = figures; }
 
  private:
+  SdlFigures* figures_ = nullptr;
   SdlDisplayDevice device_;
 };
 

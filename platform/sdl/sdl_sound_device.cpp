@@ -13,7 +13,7 @@ constexpr Uint16 kCallbackFrames = 1024;
 
 }  // namespace
 
-bool SdlSoundBuffer::Open(const WaveFormat& format, uint32_t bytes) {
+bool SdlSoundBuffer::Open(const WaveFormat& format, uint32_t bytes, SdlFigures* figures) {
   if (format.wFormatTag != kWaveFormatPcm || (format.wBitsPerSample != 8 && format.wBitsPerSample != 16) ||
       format.nChannels == 0 || format.nChannels > 2 || format.nSamplesPerSec == 0 ||
       format.nSamplesPerSec > 192000 || bytes == 0 || bytes > kSdlMaxLoopBytes) {
@@ -34,6 +34,7 @@ bool SdlSoundBuffer::Open(const WaveFormat& format, uint32_t bytes) {
   }
   std::memset(loop_, format.wBitsPerSample == 16 ? 0 : 0x80, bytes);
   size_ = bytes;
+  figures_ = figures;
   playCursor_.store(0, std::memory_order_relaxed);
   inUse_ = true;
   primaryOnly_ = false;
@@ -141,6 +142,9 @@ PlatformResult SdlSoundBuffer::Unlock(void* /*audioPtr1*/, uint32_t /*audioBytes
     return kGenericFailure;
   }
   published_.fetch_add(1, std::memory_order_release);
+  if (figures_ != nullptr) {
+    figures_->Refilled();
+  }
   return kOk;
 }
 
@@ -152,7 +156,8 @@ void SdlSoundBuffer::Release() {
   Close();
 }
 
-bool SdlSoundDevice::Open() {
+bool SdlSoundDevice::Open(SdlFigures* figures) {
+  figures_ = figures;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     return false;
   }
@@ -182,7 +187,7 @@ PlatformResult SdlSoundDevice::CreateSoundBuffer(const SoundBufferDesc& desc, So
   }
   // The SDL device opens with the first stream buffer: only now is its format known. A device that
   // cannot be opened (no sound hardware) fails here, and the stream goes on silent.
-  if (stream_.InUse() || desc.lpwfxFormat == nullptr || !stream_.Open(*desc.lpwfxFormat, desc.dwBufferBytes)) {
+  if (stream_.InUse() || desc.lpwfxFormat == nullptr || !stream_.Open(*desc.lpwfxFormat, desc.dwBufferBytes, figures_)) {
     return kGenericFailure;
   }
   *buffer = &stream_;
@@ -204,7 +209,7 @@ PlatformResult SdlSoundSystem::DirectSoundCreate(SoundDevice** device) {
     return kGenericFailure;
   }
   *device = nullptr;
-  if (device_.InUse() || !device_.Open()) {
+  if (device_.InUse() || !device_.Open(figures_)) {
     return kGenericFailure;
   }
   *device = &device_;

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include "platform/sdl/sdl_figures.h"
 #include "platform/sound_device.h"
 
 namespace zelvo {
@@ -31,7 +32,7 @@ class SdlSoundBuffer final : public SoundBuffer {
   void Release() override;
 
   // Opens the SDL device that plays this buffer (paused, cursor at 0); false when no device opens.
-  bool Open(const WaveFormat& format, uint32_t bytes);
+  bool Open(const WaveFormat& format, uint32_t bytes, SdlFigures* figures);
   // Closes the SDL device: when this returns, the callback runs no more.
   void Close();
   bool InUse() const { return inUse_; }
@@ -42,6 +43,7 @@ class SdlSoundBuffer final : public SoundBuffer {
   void Fill(Uint8* stream, uint32_t len);
 
   uint8_t loop_[kSdlMaxLoopBytes] = {};
+  SdlFigures* figures_ = nullptr;
   uint32_t size_ = 0;
   SDL_AudioDeviceID device_ = 0;
   std::atomic<uint32_t> playCursor_{0};   // next byte the callback copies
@@ -58,10 +60,11 @@ class SdlSoundDevice final : public SoundDevice {
   void Release() override;
 
   // Starts SDL's audio subsystem; false when it has no driver.
-  bool Open();
+  bool Open(SdlFigures* figures);
   bool InUse() const { return open_; }
 
  private:
+  SdlFigures* figures_ = nullptr;
   SdlSoundBuffer primary_;
   SdlSoundBuffer stream_;
   bool open_ = false;
@@ -72,7 +75,11 @@ class SdlSoundSystem final : public SoundSystem {
  public:
   PlatformResult DirectSoundCreate(SoundDevice** device) override;
 
+  // Where the stream buffer notes its refills (null: nowhere).
+  void SetFigures(SdlFigures* figures) { figures_ = figures; }
+
  private:
+  SdlFigures* figures_ = nullptr;
   SdlSoundDevice device_;
 };
 

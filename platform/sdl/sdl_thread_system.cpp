@@ -33,6 +33,9 @@ uint32_t SdlWakeEvent::WaitForSingleObject(uint32_t milliseconds) {
   const bool woken = pulsed_.wait_for(lock, std::chrono::milliseconds(milliseconds),
                                       [&] { return generation_ != seen; });
   --waiters_;
+  if (woken && figures_ != nullptr) {
+    figures_->Woken();
+  }
   return woken ? kWaitObject0 : kWaitTimeout;
 }
 
@@ -183,7 +186,7 @@ SdlThreadSystem::~SdlThreadSystem() {
 WakeEvent* SdlThreadSystem::CreateEventA() {
   for (SdlWakeEvent& event : events_) {
     if (!event.InUse()) {
-      event.Open();
+      event.Open(figures_);
       return &event;
     }
   }

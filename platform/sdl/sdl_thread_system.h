@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/sdl/sdl_figures.h"
 #include "platform/stream_timing.h"
 
 namespace zelvo {
@@ -30,9 +31,13 @@ class SdlWakeEvent final : public WakeEvent {
   void CloseHandle() override;
 
   bool InUse() const { return inUse_; }
-  void Open() { inUse_ = true; }
+  void Open(SdlFigures* figures) {
+    inUse_ = true;
+    figures_ = figures;
+  }
 
  private:
+  SdlFigures* figures_ = nullptr;
   std::mutex mutex_;
   std::condition_variable pulsed_;
   uint64_t generation_ = 0;   // moves on with every pulse that found a waiter
@@ -112,7 +117,11 @@ class SdlThreadSystem final : public ThreadSystem {
   void timeBeginPeriod(uint32_t milliseconds) override;
   void timeEndPeriod(uint32_t milliseconds) override;
 
+  // Where the events note their wake-ups (null: nowhere).
+  void SetFigures(SdlFigures* figures) { figures_ = figures; }
+
  private:
+  SdlFigures* figures_ = nullptr;
   SdlWakeEvent events_[kSlots];
   SdlThread threads_[kSlots];
   SdlPeriodicTimer timers_[kSlots];

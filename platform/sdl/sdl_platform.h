@@ -1,0 +1,33 @@
+// The SDL2 backend as one object: the four systems of the platform layer, wired to one record of run
+// figures. A process entry keeps one in static storage and hands View() to the intro.
+#pragma once
+
+#include "platform/platform.h"
+#include "platform/sdl/sdl_display.h"
+#include "platform/sdl/sdl_figures.h"
+#include "platform/sdl/sdl_sound_device.h"
+#include "platform/sdl/sdl_thread_system.h"
+#include "platform/sdl/sdl_window_system.h"
+
+namespace zelvo {
+
+struct SdlPlatform {
+  SdlFigures figures;
+  SdlWindowSystem window;
+  SdlDisplaySystem display;
+  SdlSoundSystem sound;
+  SdlThreadSystem threads;
+
+  SdlPlatform() {
+    display.SetFigures(&figures);
+    sound.SetFigures(&figures);
+    threads.SetFigures(&figures);
+  }
+  SdlPlatform(const SdlPlatform&) = delete;
+  SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+  // The platform layer's view of this backend.
+  Platform View() { return Platform{window, display, sound, threads}; }
+};
+
+}  // namespace zelvo

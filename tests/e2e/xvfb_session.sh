@@ -1,0 +1,73 @@
+# Shared by the end-to-end scripts (sourced): a private Xvfb screen of 800 x 600 x 16, the processes a
+# run starts, and their cleanup. Every process started here is ended when the script exits.
+
+started_pids=()
+
+# Ends every process this script started (newest first) and Xvfb last.
+e2e_cleanup() {
+  local i pid
+  for ((i = ${#started_pids[@]} - 1; i >= 0; i--)); do
+    pid=${started_pids[$i]}
+    kill -TERM "$pid" 2>/dev/null
+  done
+  sleep 0.2
+  for pid in "${started_pids[@]}"; do
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+}
+trap e2e_cleanup EXIT
+
+e2e_fail() {
+  echo "e2e ${E2E_NAME:-run}: $*" >&2
+  exit 1
+}
+
+# Starts Xvfb on a free display number and waits (at most 10 s) until it takes clients; sets DISPLAY.
+e2e_start_xvfb() {
+  local numberFile=$1
+  : >"$numberFile"
+  Xvfb -displayfd 3 -screen 0 800x600x16 -nolisten tcp 3>"$numberFile" 2>"$numberFile.log" &
+  started_pids+=($!)
+  local tries=0
+  while [ ! -s "$numberFile" ]; do
+    tries=$((tries + 1))
+    [ $tries -le 100 ] || e2e_fail "Xvfb did not start: $(tail -n 3 "$numberFile.log")"
+    sleep 0.1
+  done
+  export DISPLAY=":$(head -n 1 "$numberFile")"
+  timeout 10 xdpyinfo >/dev/null 2>&1 || e2e_fail "Xvfb on $DISPLAY takes no clients"
+}
+
+# Waits (at most 15 s) for the intro's window to be mapped; prints its id.
+e2e_wait_window() {
+  local id
+  id=$(timeout 15 xdotool search --sync --onlyvisible --name '^Zelvo!$' 2>/dev/null | head -n 1)
+  [ -n "$id" ] || e2e_fail "no window named Zelvo! appeared within 15 s"
+  echo "$id"
+}
+
+# Saves the whole screen as a binary PPM.
+e2e_screenshot() {
+  timeout 10 import -window root -depth 8 "ppm:$1" || e2e_fail "no screenshot $1"
+}
+
+# Waits at most $2 tenths of a second for process $1 to end; prints its exit status, or "running".
+e2e_wait_exit() {
+  local pid=$1 limit=$2 tenths=0
+  while kill -0 "$pid" 2>/dev/null; do
+    tenths=$((tenths + 1))
+    if [ $tenths -gt "$limit" ]; then
+      echo running
+      return
+    fi
+    sleep 0.1
+  done
+  wait "$pid"
+  echo $?
+}
+
+# Seconds since the epoch with fractions.
+e2e_now() {
+  date +%s.%N
+}
