@@ -1,0 +1,181 @@
+// fc14-build's reader and writer: what the text notation turns into, and the mistakes it refuses with
+// the file and line that hold them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tools/fc14-build/fc14_image_writer.h"
+#include "tools/fc14-build/song_text_reader.h"
+
+namespace zelvo {
+namespace {
+
+// A pattern text of `rows` rows whose row `at` is `row` and every other row is empty.
+std::string PatternText(const std::string& name, int rows = 32, int at = -1, const std::string& row = "") {
+  std::string text = "pattern 0 " + name + "\n";
+  for (int i = 0; i < rows; ++i) {
+    text += std::to_string(i) + " " + (i == at ? row : std::string("--- ..")) + "\n";
+  }
+  return text;
+}
+
+SongTexts MinimalTexts() {
+  SongTexts t;
+  t.layout = "sample 0 4 0 1\nwavetables 0..1 16\n";
+  t.macros = "frequency-macro 0 f\n E2 0A 00 E1\nvolume-macro 0 v\n 01 00 00 00 00 3F E1\n";
+  t.patterns = PatternText("p");
+  t.sequence = "0 | p 0 0 | p 0 0 | p 0 0 | p 0 0 | 5\n";
+  return t;
+}
+
+SongSource Parse(const SongTexts& texts) {
+  SongSource song;
+  ParseSongTexts(texts, song);
+  return song;
+}
+
+// The rows' bytes (note, info) of a pattern of which only row 2 and 3 are given.
+std::array<uint8_t, 4> RowsTwoAndThree(const std::string& row2, const std::string& row3) {
+  SongTexts t = MinimalTexts();
+  t.patterns = "pattern 0 p\n0 --- ..\n1 --- ..\n2 " + row2 + "\n3 " + row3 + "\n";
+  for (int i = 4; i < 32; ++i) t.patterns += std::to_string(i) + " --- ..\n";
+  const SongSource song = Parse(t);
+  return {song.patterns[0][4], song.patterns[0][5], song.patterns[0][6], song.patterns[0][7]};
+}
+
+TEST(SongTextReader, RowsBecomeNoteAndInfoBytes) {
+  struct Case {
+    const char* row2;
+    const char* row3;
+    std::array<uint8_t, 4> bytes;
+  };
+  const Case cases[] = {
+      {"A-4 01", "--- ..", {33, 0x01, 0, 0}},          // 440 Hz on a 32-byte wavetable
+      {"G#4 1F  # a comment", "--- ..", {32, 0x1F, 0, 0}},   // '#' inside a note is no comment
+      {"B-5 00", "--- ..", {47, 0, 0, 0}},              // the highest note below the clamped entries
+      {"C-3 00", "--- ..", {12, 0, 0, 0}},
+      {"A-1 04", "--- ..", {69, 0x04, 0, 0}},           // octave 1: the period table's octave below
+      {"C-2 04", "--- ..", {72, 0x04, 0, 0}},           // note 0 means "no note": C-2 is note 72
+      {"D-5 01 P+4", "--- ..", {38, 0x81, 0, 4}},       // slide up: the next row's info is the speed
+      {"D-5 01 P-3", "--- ..", {38, 0x81, 0, 0x23}},    // slide down: bit 5 set
+      {"--- .. P0", "--- ..", {0, 0x40, 0, 0}},         // end of a slide
+  };
+  for (const Case& c : cases) EXPECT_EQ(RowsTwoAndThree(c.row2, c.row3), c.bytes) << c.row2;
+}
+
+TEST(SongTextReader, EndMarkClosesThePatternEarly) {
+  SongTexts t = MinimalTexts();
+  t.patterns = "pattern 0 p\n0 A-4 01\n1 === ..\n";
+  EXPECT_EQ(Parse(t).patterns[0][2], 0x49);
+  t.patterns += "2 --- ..\n";
+  EXPECT_THROW(Parse(t), SongSourceError) << "no row after the end mark";
+}
+
+TEST(SongTextReader, SequenceLayoutAndMacros) {
+  SongTexts t = MinimalTexts();
+  t.patterns += PatternText("q").replace(0, 9, "pattern 1");
+  t.sequence = "0  p -12 7  q 5 -2  1 0 0  0 3 1  5\n1  q 0 0  q 0 0  q 0 0  q 0 0  0\n";
+  t.layout = "sample 0 1009 0 1\nwavetables 0..31 16\nwavetable 40 200\n";
+  const SongSource song = Parse(t);
+  ASSERT_EQ(song.sequence.size(), 2u);
+  EXPECT_EQ(song.sequence[0], (Fc14SequenceEntry{0, 0xF4, 7, 1, 5, 0xFE, 1, 0, 0, 0, 3, 1, 5}));
+  EXPECT_EQ(song.samples[0].length, 1009);
+  EXPECT_EQ(song.samples[0].repeatLength, 1);
+  EXPECT_EQ(song.wavetableLengths[31], 16);
+  EXPECT_EQ(song.wavetableLengths[32], 0);
+  EXPECT_EQ(song.wavetableLengths[40], 200);
+  ASSERT_EQ(song.frequencyMacros.size(), 1u);
+  EXPECT_EQ(song.frequencyMacros[0][2], 0x00);
+  EXPECT_EQ(song.frequencyMacros[0][3], 0xE1);
+  EXPECT_EQ(song.frequencyMacros[0][63], 0x00);
+  EXPECT_EQ(song.volumeMacros[0][5], 0x3F);
+}
+
+TEST(SongTextReader, MistakesAreRefusedWithTheirLine) {
+  struct Case {
+    const char* what;
+    SongTexts texts;
+    const char* message;
+  };
+  const SongTexts ok = MinimalTexts();
+  auto with = [&ok](auto change) {
+    SongTexts t = ok;
+    change(t);
+    return t;
+  };
+  const Case cases[] = {
+      {"65-byte macro",
+       with([](SongTexts& t) {
+         t.macros = "frequency-macro 0 f\n";
+         for (int i = 0; i < 65; ++i) t.macros += "00 ";
+       }),
+       "macros.txt:2: a macro holds at most 64 bytes"},
+      {"macros out of order", with([](SongTexts& t) { t.macros = "volume-macro 1 v\n01\n"; }),
+       "macros.txt:1: volume-macro 1 out of order"},
+      {"short pattern", with([](SongTexts& t) { t.patterns = PatternText("p", 31); }),
+       "patterns.txt:1: pattern 'p' has 31 rows"},
+      {"row skipped",
+       with([](SongTexts& t) { t.patterns = "pattern 0 p\n0 --- ..\n2 --- ..\n"; }),
+       "patterns.txt:3: expected row 1, found row 2"},
+      {"note on the slide's value row",
+       with([](SongTexts& t) { t.patterns = "pattern 0 p\n0 A-4 01 P+2\n1 B-4 01\n"; }),
+       "patterns.txt:3: this row carries the portamento value of line 2"},
+      {"slide on the last row", with([](SongTexts& t) { t.patterns = PatternText("p", 32, 31, "A-4 01 P+2"); }),
+       "patterns.txt:33: a portamento on the last row"},
+      {"note too high", with([](SongTexts& t) { t.patterns = PatternText("p", 32, 4, "C-6 01"); }),
+       "patterns.txt:6: expected a note"},
+      {"instrument beyond 6 bits", with([](SongTexts& t) { t.patterns = PatternText("p", 32, 0, "A-4 40"); }),
+       "patterns.txt:2: an instrument is 00..3F"},
+      {"unknown pattern",
+       with([](SongTexts& t) { t.sequence = "0 p 0 0 p 0 0 x 0 0 p 0 0 5\n"; }),
+       "sequence.txt:1: no pattern named 'x'"},
+      {"transpose out of range",
+       with([](SongTexts& t) { t.sequence = "0 p 200 0 p 0 0 p 0 0 p 0 0 5\n"; }),
+       "sequence.txt:1: '200' is outside -128..127"},
+      {"missing speed", with([](SongTexts& t) { t.sequence = "0 p 0 0 p 0 0 p 0 0 p 0 0\n"; }),
+       "sequence.txt:1: expected 'STEP'"},
+      {"no sequence", with([](SongTexts& t) { t.sequence = "# nothing\n"; }),
+       "sequence.txt:1: the sequence needs at least one step"},
+      {"bad layout line", with([](SongTexts& t) { t.layout = "\nsample 0 4\n"; }), "layout.txt:2: expected"},
+  };
+  for (const Case& c : cases) {
+    try {
+      Parse(c.texts);
+      ADD_FAILURE() << c.what << ": accepted";
+    } catch (const SongSourceError& error) {
+      EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << c.what << ": " << error.what();
+    }
+  }
+}
+
+TEST(Fc14ImageWriter, SamplesTakeTheirRoomAndWavetablesFollowThem) {
+  SongSource song;
+  song.sequence.push_back(Fc14SequenceEntry{});
+  song.patterns.push_back(Fc14Table{});
+  song.samples[0] = {1, 0, 1};      // 1 word: takes no room
+  song.samples[1] = {10, 4, 3};     // 10 words: 20 bytes and 2 more
+  song.sampleBytes[1].assign(20, 5);
+  song.wavetableLengths[0] = 200;   // counts as 128 words
+  song.wavetableBytes[0].assign(256, -3);
+  song.wavetableLengths[1] = 1;     // too short to take room
+  const std::vector<uint8_t> image = WriteFc14Image(song);
+  const size_t sampleOffset = 180 + 13 + 64;
+  ASSERT_EQ(image.size(), sampleOffset + 22 + 256);
+  auto read32 = [&image](size_t at) {
+    return uint32_t{image[at]} << 24 | uint32_t{image[at + 1]} << 16 | uint32_t{image[at + 2]} << 8 | image[at + 3];
+  };
+  EXPECT_EQ(read32(4), 13u);
+  EXPECT_EQ(read32(32), sampleOffset);
+  EXPECT_EQ(read32(36), sampleOffset + 22);
+  EXPECT_EQ(image[46], 0);   // sample 1 definition: length 10, repeat start 4, repeat length 3
+  EXPECT_EQ(image[47], 10);
+  EXPECT_EQ(image[49], 4);
+  EXPECT_EQ(image[51], 3);
+  EXPECT_EQ(image[100], 200);
+  EXPECT_EQ(image[sampleOffset], 5);
+  EXPECT_EQ(image[sampleOffset + 20], 0) << "the 2 bytes behind a sample are silence";
+  EXPECT_EQ(image[sampleOffset + 22], 0xFD);
+}
+
+}  // namespace
+}  // namespace zelvo
