@@ -1,0 +1,236 @@
+#!/usr/bin/env bash
+# Runs the native Windows intro zelvo.exe under Wine, as a user would, on an 800x600x16 Xvfb screen with
+# a PulseAudio null sink as its sound device:
+#   1. with sound: window up, a screenshot after a few seconds (the intro's picture, decoded through its
+#      ColourTable), the sink's monitor recorded and compared with fcplay's rendering of the embedded
+#      song, Esc, and exit code 0 within a few seconds;
+#   2. with no sound server at all: the intro runs silent and still exits 0 on Esc;
+#   3. on a screen that cannot take 800x600x16: the "Couldn't set display mode" box, and exit code 1.
+# Builds the `windows` preset (zelvo.exe) and, in build-release, fcplay and the checker wine_check.
+# Ends with one line "wine: N passed, M failed"; the exit code is 0 only when nothing failed.
+# Needs the packages of scripts/packages/windows.txt (scripts/setup.sh windows).
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+root=$(pwd)
+
+passed=0
+failed=0
+pass() { passed=$((passed + 1)); echo "PASS $*"; }
+fail() { failed=$((failed + 1)); echo "FAIL $*"; }
+finish() {
+  echo "wine: $passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit $?
+}
+
+work=$(mktemp -d /tmp/zelvo-wine.XXXXXX)
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+for tool in wine Xvfb xdotool pulseaudio pactl parecord import convert x86_64-w64-mingw32-g++-posix; do
+  command -v "$tool" >/dev/null || { fail "tools: $tool is missing (scripts/setup.sh windows)"; finish; }
+done
+
+# --- Builds -----------------------------------------------------------------------------------------
+echo "=== build windows"
+if cmake --preset windows >"$work/configure-windows.log" 2>&1 &&
+   cmake --build --preset windows -j "$(nproc)" >"$work/build-windows.log" 2>&1; then
+  pass "build: zelvo.exe"
+else
+  tail -n 40 "$work/configure-windows.log" "$work/build-windows.log"
+  fail "build: zelvo.exe"
+  finish
+fi
+exe=$root/build-windows/bin/zelvo.exe
+[ -f "$exe" ] || { fail "build: no $exe"; finish; }
+
+size=$(stat -c %s "$exe")
+if [ "$size" -le 65536 ]; then pass "size: zelvo.exe is $size bytes (at most 65536)"; else fail "size: zelvo.exe is $size bytes, over 65536"; fi
+imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '[:lower:]' '[:upper:]' | sort | tr '\n' ' ')
+if [ "$imports" = "DDRAW.DLL DSOUND.DLL GDI32.DLL KERNEL32.DLL USER32.DLL WINMM.DLL " ]; then
+  pass "imports: $imports"
+else
+  fail "imports: $imports (want DDRAW DSOUND GDI32 KERNEL32 USER32 WINMM)"
+fi
+
+[ -d build-release ] || cmake --preset release >"$work/configure-release.log" 2>&1
+if cmake --build --preset release -j "$(nproc)" --target fcplay wine_check >"$work/build-release.log" 2>&1; then
+  pass "build: fcplay and wine_check"
+else
+  tail -n 40 "$work/build-release.log"
+  fail "build: fcplay and wine_check"
+  finish
+fi
+check=$root/build-release/bin/wine_check
+"$root/build-release/bin/fcplay" --render "$work/reference.raw" --seconds 10 >/dev/null ||
+  { fail "fcplay: cannot render the embedded song"; finish; }
+
+# --- The screen, the sound server and Wine ----------------------------------------------------------
+# start_xvfb GEOMETRY: starts an X server with one screen of GEOMETRY (e.g. 800x600x16) on a free
+# display number and sets DISPLAY.
+start_xvfb() {
+  local fifo=$work/displayfd.$1
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$fifo" >"$work/xvfb.$1.log" 2>&1 &
+  pids+=($!)
+  local number
+  read -r -t 10 number <"$fifo" || { fail "xvfb: no display for $1"; finish; }
+  export DISPLAY=:$number
+}
+
+# Pulse keeps its socket under XDG_RUNTIME_DIR and its cookie under HOME: both stay inside $work. As
+# root it runs as a per-user daemon all the same (it only warns).
+start_pulse() {
+  export XDG_RUNTIME_DIR=$work/pulse-runtime
+  mkdir -p "$XDG_RUNTIME_DIR" "$work/pulse-home"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  HOME=$work/pulse-home pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
+    -L "module-native-protocol-unix auth-anonymous=1" \
+    -L "module-null-sink sink_name=zelvo rate=44100 channels=2 format=s16le" \
+    --log-target=file:"$work/pulse.log" >/dev/null 2>&1 &
+  pulse_pid=$!
+  pids+=($pulse_pid)
+  export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
+  local tries
+  for tries in $(seq 50); do
+    pactl info >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  fail "pulse: the sound server did not come up"
+  finish
+}
+
+export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all
+# No Mono or Gecko installers, and no debugger window when a program crashes.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+
+start_xvfb 800x600x16
+start_pulse
+start=$(date +%s%3N)
+if wine wineboot --init >"$work/wineboot.log" 2>&1 && wineserver --wait; then
+  pass "wine prefix: ready in $(( $(date +%s%3N) - start )) ms"
+else
+  tail -n 20 "$work/wineboot.log"
+  fail "wine prefix"
+  finish
+fi
+
+# run_intro NAME: starts zelvo.exe, waits for its window; sets intro_pid and window.
+run_intro() {
+  wine "$exe" >"$work/$1.log" 2>&1 &
+  intro_pid=$!
+  pids+=($intro_pid)
+  window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Zelvo!$' 2>/dev/null | head -n 1)
+  [ -n "$window" ]
+}
+
+# quit_intro NAME: sends Esc and waits for the exit; checks code 0 within 5 s.
+quit_intro() {
+  local sent ended code
+  xdotool key Escape
+  sent=$(date +%s%3N)
+  for _ in $(seq 100); do kill -0 "$intro_pid" 2>/dev/null || break; sleep 0.05; done
+  ended=$(date +%s%3N)
+  if kill -0 "$intro_pid" 2>/dev/null; then
+    fail "$1: still running 5 s after Esc"
+    kill "$intro_pid" 2>/dev/null
+    return
+  fi
+  wait "$intro_pid"
+  code=$?
+  if [ "$code" -eq 0 ]; then pass "$1: exit code 0, $((ended - sent)) ms after Esc"; else fail "$1: exit code $code after Esc"; fi
+}
+
+screenshot() { import -silent -window root "ppm:$1"; }
+
+# checker LINES: counts the PASS / FAIL lines of wine_check.
+count_checks() {
+  local line
+  while IFS= read -r line; do
+    echo "  $line"
+    case "$line" in PASS*) passed=$((passed + 1)) ;; FAIL*) failed=$((failed + 1)) ;; esac
+  done
+}
+
+# --- 1. With sound ----------------------------------------------------------------------------------
+echo "=== with a PulseAudio null sink"
+parecord --device=zelvo.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 \
+  "$work/recording.raw" &
+record_pid=$!
+pids+=($record_pid)
+sleep 0.5
+if run_intro sound; then
+  pass "sound: window $window is up"
+  sleep 4
+  screenshot "$work/intro.ppm"
+  "$check" screen "$work/intro.ppm" | count_checks
+  sleep 2.5
+  quit_intro sound
+  sleep 0.2
+  screenshot "$work/after.ppm"
+else
+  fail "sound: no window within 30 s"; tail -n 20 "$work/sound.log"
+fi
+kill -INT "$record_pid" 2>/dev/null
+wait "$record_pid" 2>/dev/null
+"$check" sound "$work/recording.raw" "$work/reference.raw" 3 | count_checks
+
+# --- 2. No sound server at all ----------------------------------------------------------------------
+echo "=== with no sound server"
+kill "$pulse_pid" 2>/dev/null
+wait "$pulse_pid" 2>/dev/null
+export PULSE_SERVER=unix:$work/no-such-server
+if run_intro silent; then
+  pass "silent: window $window is up"
+  sleep 3
+  screenshot "$work/silent.ppm"
+  "$check" screen "$work/silent.ppm" | sed 's/^\(PASS\|FAIL\) /\1 silent-/' | count_checks
+  quit_intro silent
+else
+  fail "silent: no window within 30 s"; tail -n 20 "$work/silent.log"
+fi
+wineserver -k 2>/dev/null
+wineserver --wait 2>/dev/null
+
+# --- 3. A screen that cannot take the mode ---------------------------------------------------------
+echo "=== on a 640x480x24 screen"
+start_xvfb 640x480x24
+wine "$exe" >"$work/nomode.log" 2>&1 &
+intro_pid=$!
+pids+=($intro_pid)
+box=""
+for _ in $(seq 150); do
+  # The message box is the only window of the program that is not the full-screen one.
+  for candidate in $(xdotool search --onlyvisible --name '^Zelvo!$' 2>/dev/null); do
+    geometry=$(xdotool getwindowgeometry "$candidate" | sed -n 's/.*Geometry: //p')
+    [ "$geometry" != "640x480" ] && box=$candidate
+  done
+  [ -n "$box" ] && break
+  kill -0 "$intro_pid" 2>/dev/null || break
+  sleep 0.2
+done
+if [ -n "$box" ]; then
+  pass "no-mode: message box $box shown"
+  xdotool windowactivate --sync "$box" 2>/dev/null
+  xdotool key --window "$box" Return 2>/dev/null
+  xdotool key Return
+  for _ in $(seq 100); do kill -0 "$intro_pid" 2>/dev/null || break; sleep 0.05; done
+  if kill -0 "$intro_pid" 2>/dev/null; then
+    fail "no-mode: still running after the box was dismissed"
+  else
+    wait "$intro_pid"
+    code=$?
+    if [ "$code" -eq 1 ]; then pass "no-mode: exit code 1"; else fail "no-mode: exit code $code, want 1"; fi
+  fi
+else
+  fail "no-mode: no message box"; tail -n 20 "$work/nomode.log"
+fi
+
+finish
