@@ -58,7 +58,7 @@ std::vector<int8_t> Drum(size_t bytes) {
   int32_t sweepHz = 760 * 256;        // the thump's extra pitch above 110 Hz, x256, falling
   int32_t thump = kOne;               // thump level, Q15
   int32_t tone = kOne * 3 / 10;       // snare tone level (185 Hz)
-  int32_t hiss = kOne / 2;            // noise level
+  int32_t hiss = kOne * 9 / 16;       // noise level
   int32_t smooth = 0;                 // the noise through a gentle one-pole low-pass
   for (size_t i = 0; i < bytes; ++i) {
     const int32_t hz256 = 110 * 256 + sweepHz;
@@ -73,8 +73,8 @@ std::vector<int8_t> Drum(size_t bytes) {
     out[i] = Clip8(s / 2);
     sweepHz = Decay(sweepHz, 64884);    // time constant ~100 bytes (12 ms)
     thump = Decay(thump, 65300);        // ~280 bytes (34 ms)
-    tone = Decay(tone, 65250);          // ~230 bytes
-    hiss = Decay(hiss, 65430);          // ~620 bytes (75 ms)
+    tone = Decay(tone, 65372);          // ~400 bytes
+    hiss = Decay(hiss, 65471);          // ~1000 bytes (120 ms)
   }
   // Fade the last 64 bytes to silence so the one-shot ends without a step.
   for (size_t i = 0; i < 64 && i < bytes; ++i) {
