@@ -75,9 +75,13 @@ WindowHandle SdlWindowSystem::CreateWindowExA(const char* /*className*/, const c
     return nullptr;
   }
   // A borderless popup over the whole desktop, above the others; shown by ShowWindow. The display
-  // makes it full screen when it takes the screen.
-  window_ = SDL_CreateWindow(title, x, y, width, height,
-                             SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP);
+  // makes it full screen when it takes the screen. Made for OpenGL where there is OpenGL: SDL's GL
+  // renderer would otherwise replace the window by a new one, which the user sees flash.
+  const Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP;
+  window_ = SDL_CreateWindow(title, x, y, width, height, flags | SDL_WINDOW_OPENGL);
+  if (window_ == nullptr) {
+    window_ = SDL_CreateWindow(title, x, y, width, height, flags);
+  }
   windowDestroyed_ = false;
   return window_;
 }

@@ -96,8 +96,8 @@ if [ "$scenario" = close ]; then
 else
   timeout 5 xdotool key Escape || e2e_fail "xdotool could not press Esc"
 fi
-code=$(e2e_wait_exit "$zelvo_pid" 20)
-[ "$code" = 0 ] || e2e_fail "exit status $code within 2 s of the end request, 0 expected; stderr: $(tail -n 5 "$work/err.txt")"
+e2e_wait_exit "$zelvo_pid" 20
+[ "$exit_status" = 0 ] || e2e_fail "exit status $exit_status within 2 s of the end request, 0 expected; stderr: $(tail -n 5 "$work/err.txt")"
 
 if [ "$scenario" = silent ]; then
   grep -q "Zelvo!" "$work/err.txt" && e2e_fail "a message without a sound device: $(cat "$work/err.txt")"

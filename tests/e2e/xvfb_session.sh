@@ -52,19 +52,20 @@ e2e_screenshot() {
   timeout 10 import -window root -depth 8 "ppm:$1" || e2e_fail "no screenshot $1"
 }
 
-# Waits at most $2 tenths of a second for process $1 to end; prints its exit status, or "running".
+# Waits at most $2 tenths of a second for process $1, a child of this shell, to end; sets exit_status
+# to its exit status, or to "running". (Not in a subshell: only this shell can wait for its children.)
 e2e_wait_exit() {
   local pid=$1 limit=$2 tenths=0
   while kill -0 "$pid" 2>/dev/null; do
     tenths=$((tenths + 1))
     if [ $tenths -gt "$limit" ]; then
-      echo running
+      exit_status=running
       return
     fi
     sleep 0.1
   done
   wait "$pid"
-  echo $?
+  exit_status=$?
 }
 
 # Seconds since the epoch with fractions.

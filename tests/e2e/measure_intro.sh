@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Measures a running intro on a private Xvfb screen (800 x 600 x 16), sound through SDL's disk driver:
+# frame rate and CPU use with the focus and without it, the stream thread's scheduling, and the time from
+# the stream thread's wake-up to the end of each refill. Prints a short report; not a pass/fail test.
+# Usage: measure_intro.sh ZELVO_INTRO_FIGURES ZELVO_X11 WORKDIR [SECONDS_PER_PHASE]
+set -u
+[ $# -ge 3 ] || { echo "usage: $0 ZELVO_INTRO_FIGURES ZELVO_X11 WORKDIR [SECONDS_PER_PHASE]" >&2; exit 2; }
+figures=$1 x11=$2 work=$3 phase=${4:-10}
+E2E_NAME=measure
+. "$(dirname "$0")/xvfb_session.sh"
+rm -rf "$work"
+mkdir -p "$work"
+e2e_start_xvfb "$work/display"
+xvfb_pid=${started_pids[0]}
+
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/capture.raw" timeout -k 2 $((4 * phase + 60)) "$figures" \
+  >"$work/figures.txt" 2>"$work/err.txt" &
+pid=$!
+started_pids+=($pid)
+window=$(e2e_wait_window)
+sleep 2
+
+ticks=$(getconf CLK_TCK)
+cpu() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# The latest figures line's time and flips, read together.
+latest() { tail -n 1 "$work/figures.txt" | sed 's/^t=\([0-9.]*\) flips=\([0-9]*\).*/\1 \2/'; }
+
+# measure NAME: CPU of the intro and of Xvfb, and frames shown, over one phase. The frame rate comes from
+# the figures lines (one a second, each with its own time), the CPU from /proc over the same phase.
+measure() {
+  local c0 x0 f0 s0 t0 c1 x1 f1 s1 t1
+  c0=$(cpu "$pid"); x0=$(cpu "$xvfb_pid"); read -r s0 f0 <<<"$(latest)"; t0=$(e2e_now)
+  sleep "$phase"
+  c1=$(cpu "$pid"); x1=$(cpu "$xvfb_pid"); read -r s1 f1 <<<"$(latest)"; t1=$(e2e_now)
+  awk -v n="$1" -v c="$((c1 - c0))" -v x="$((x1 - x0))" -v f="$((f1 - f0))" -v s0="$s0" -v s1="$s1" \
+    -v t0="$t0" -v t1="$t1" -v hz="$ticks" \
+    'BEGIN { s = t1 - t0; printf "%-10s %6.2f frames/s   intro CPU %5.1f %%   Xvfb CPU %5.1f %% of one core\n", n, f / (s1 - s0), 100 * c / hz / s, 100 * x / hz / s }'
+}
+
+measure focused
+timeout $((phase + 10)) "$x11" take-focus $((phase + 2)) >/dev/null &
+focus_pid=$!
+started_pids+=($focus_pid)
+sleep 1
+measure unfocused
+wait "$focus_pid"
+timeout 5 xdotool windowfocus --sync "$window" >/dev/null 2>&1
+sleep 1
+echo "threads (class, real-time priority, nice):"
+ps -L -o tid=,cls=,rtprio=,ni=,comm= -p "$pid" | sed 's/^/  /'
+timeout 5 xdotool key Escape
+e2e_wait_exit "$pid" 30
+echo "exit status: $exit_status"
+echo "last figures: $(tail -n 1 "$work/figures.txt")"
+echo "refill buckets (< 0.5, 1, 2, 5, 10, 20, 50 ms, more)"
