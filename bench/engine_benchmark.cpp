@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "assets/song/embedded_song.h"
 #include "replayer/offline_song.h"
 #include "tests/support/fc14_image.h"
 
@@ -13,8 +14,8 @@ namespace {
 
 using namespace zelvo;
 
-void RenderSong(benchmark::State& state) {
-  const std::vector<uint8_t> image = testing::FourVoiceSong().Build();
+// Renders the song from its start, around and around; the first pass is measured over many runs.
+void RenderSong(benchmark::State& state, const std::vector<uint8_t>& image) {
   auto song = std::make_unique<OfflineSong>();
   LoadOfflineSong(*song, image.data(), image.size());
   StartOfflineSong(*song);
@@ -27,7 +28,14 @@ void RenderSong(benchmark::State& state) {
   state.counters["realtime"] = benchmark::Counter(static_cast<double>(state.iterations()) / 50.0,
                                                   benchmark::Counter::kIsRate);
 }
-BENCHMARK(RenderSong)->MeasureProcessCPUTime();
+void RenderIntroSong(benchmark::State& state) {
+  const std::span<const uint8_t> song = EmbeddedSong();
+  RenderSong(state, std::vector<uint8_t>(song.begin(), song.end()));
+}
+BENCHMARK(RenderIntroSong)->MeasureProcessCPUTime();
+
+void RenderTestSong(benchmark::State& state) { RenderSong(state, testing::FourVoiceSong().Build()); }
+BENCHMARK(RenderTestSong)->MeasureProcessCPUTime();
 
 // The floor: copying the tick's 3528 output bytes, the least any renderer does.
 void CopyTick(benchmark::State& state) {
