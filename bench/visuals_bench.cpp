@@ -37,6 +37,36 @@ void ComposeAndBlit(benchmark::State& state) {
 }
 BENCHMARK(ComposeAndBlit);
 
+// The two halves on their own, to see where the time goes.
+void ComposeOnly(benchmark::State& state) {
+  auto visuals = std::make_unique<IntroVisuals>();
+  auto frame = std::make_unique<FrameBuffer>();
+  StartVisuals(*visuals, 0);
+  uint32_t now = 500;
+  for (auto _ : state) {
+    ComposeFrame(*visuals, *frame, 1, now);
+    benchmark::ClobberMemory();
+    now += 16;
+  }
+}
+BENCHMARK(ComposeOnly);
+
+void BlitOnly(benchmark::State& state) {
+  auto visuals = std::make_unique<IntroVisuals>();
+  auto frame = std::make_unique<FrameBuffer>();
+  auto colours = std::make_unique<ColourTable>();
+  std::vector<uint8_t> screen(kScreenBytes);
+  BuildColourTable(*colours, CreditsPicturePalette());
+  StartVisuals(*visuals, 0);
+  ComposeFrame(*visuals, *frame, 1, 500);
+  for (auto _ : state) {
+    BlitFrame(*frame, *colours, screen.data(), kPitch);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kPictureBytes));
+}
+BENCHMARK(BlitOnly);
+
 void PlainScreenCopy(benchmark::State& state) {
   std::vector<uint8_t> source(kScreenBytes, 0x5A);
   std::vector<uint8_t> screen(kScreenBytes);

@@ -72,7 +72,8 @@ TEST(StepPager, WithoutAFontCountsAndFetchesButDrawsNothing) {
   std::fill(std::begin(frame->pixels), std::end(frame->pixels), kSentinel);
   for (int call = 1; call <= 342; ++call) StepPager(pager, *frame);
   EXPECT_EQ(Shown(pager), Page(1));
-  EXPECT_TRUE(std::all_of(std::begin(frame->pixels), std::end(frame->pixels), [](uint8_t v) { return v == kSentinel; }));
+  const auto untouched = [](uint8_t v) { return v == kSentinel; };
+  EXPECT_TRUE(std::all_of(std::begin(frame->pixels), std::end(frame->pixels), untouched));
 }
 
 TEST(ResetPager, StartsOverFromABlankPageAndKeepsTheFont) {

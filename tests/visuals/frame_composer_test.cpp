@@ -63,8 +63,10 @@ TEST(ComposeFrame, RedrawsEverythingAndNeverReachesTheHiddenRows) {
   for (uint32_t n = 1; n <= 2400; ++n) {
     ComposeFrame(*intro.visuals, *intro.frame, 1, At60(n));
     const uint8_t* pixels = intro.frame->pixels;
-    ASSERT_TRUE(std::all_of(pixels, pixels + PixelOffset(32, 0), [](uint8_t v) { return v == 0; })) << n;
-    ASSERT_TRUE(std::all_of(pixels + PixelOffset(268, 0), pixels + kFrameBytes, [](uint8_t v) { return v == 25; })) << n;
+    const auto upperBand = [](uint8_t v) { return v == 0; };
+    const auto lowerBand = [](uint8_t v) { return v == 25; };
+    ASSERT_TRUE(std::all_of(pixels, pixels + PixelOffset(32, 0), upperBand)) << n;
+    ASSERT_TRUE(std::all_of(pixels + PixelOffset(268, 0), pixels + kFrameBytes, lowerBand)) << n;
     for (size_t i = 0; i < kFrameBytes; ++i) {
       ASSERT_NE(pixels[i], 0xEE) << "pixel " << i << " not redrawn in frame " << n;
       if (pixels[i] >= 128) shadows[pixels[i]] = true;
