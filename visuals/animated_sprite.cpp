@@ -6,6 +6,17 @@
 #include "assets/picture/credits_picture.h"
 
 namespace zelvo {
+namespace {
+
+// ORs bit 7 into four pixels at once.
+void ShadowFour(uint8_t* pixels) {
+  uint32_t word;
+  std::memcpy(&word, pixels, 4);
+  word |= 0x80808080u;
+  std::memcpy(pixels, &word, 4);
+}
+
+}  // namespace
 
 void UpdateSprite(AnimatedSprite& sprite, FrameBuffer& frame, uint32_t nowMs) {
   // Read as signed so that the blink keeps going across the 2^32 wrap of the clock, and a clock that
@@ -25,20 +36,15 @@ void DrawSprite(const AnimatedSprite& sprite, FrameBuffer& frame) {
     for (int c = 0; c < kSpriteSize; ++c) {
       const uint8_t v = source[static_cast<size_t>(r) * kPictureWidth + static_cast<size_t>(c)];
       if (v == 0) continue;   // transparent: no block, no shadow
-      const uint32_t colour = v * 0x01010101u;
-      const uint32_t shadowBits = 0x80808080u;
+      const uint32_t colour = v * 0x01010101u;   // the value in all four bytes of a word
       const int top = kSpriteTopRow + r * kSpriteScale;
       const int left = kSpriteLeftColumn + c * kSpriteScale;
       // Shadow row first, then the block row: any shadow that falls on the sprite lies in a row that is
       // written later, so the sprite always shows its plain colours.
       for (int k = 0; k < kSpriteScale; ++k) {
         uint8_t* shadow = &frame.pixels[PixelOffset(top + kShadowDistance + k, left + kShadowDistance)];
-        for (int half = 0; half < 2; ++half) {
-          uint32_t word;
-          std::memcpy(&word, shadow + 4 * half, 4);
-          word |= shadowBits;
-          std::memcpy(shadow + 4 * half, &word, 4);
-        }
+        ShadowFour(shadow);
+        ShadowFour(shadow + 4);
         uint8_t* block = &frame.pixels[PixelOffset(top + k, left)];
         std::memcpy(block, &colour, 4);
         std::memcpy(block + 4, &colour, 4);

@@ -8,6 +8,8 @@
 
 namespace zelvo {
 
+static_assert(kFontStride == kPictureWidth, "the font is read in rows of the credits picture");
+
 void StartVisuals(IntroVisuals& visuals, uint32_t nowMs) {
   visuals.pager.FontBase = CreditsPicturePixels().data();
   ResetPager(visuals.pager);
