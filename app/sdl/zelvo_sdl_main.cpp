@@ -9,14 +9,14 @@
 
 namespace {
 
-// The program's one instance of each, in static storage (zero-initialised as the intro requires).
-zelvo::SdlPlatform platform;
+// The program's one intro, in static storage (zero-initialised as the intro requires).
 zelvo::Intro intro;
 
 }  // namespace
 
 int main() {
   SDL_SetMainReady();
+  zelvo::SdlPlatform& platform = zelvo::TheSdlPlatform();
   const int exitCode = zelvo::RunIntro(intro, platform.View());
   platform.window.Close();   // the window outlives the display that presented into it
   SDL_Quit();

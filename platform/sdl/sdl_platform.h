@@ -30,4 +30,9 @@ struct SdlPlatform {
   Platform View() { return Platform{window, display, sound, threads}; }
 };
 
+// The program's one SdlPlatform, made on the first call in static storage and never destroyed: when the
+// process exits (also by an exit from inside SDL when the display connection breaks) the stream thread
+// and SDL's audio thread may still be running and using it.
+SdlPlatform& TheSdlPlatform();
+
 }  // namespace zelvo

@@ -8,8 +8,11 @@
 namespace zelvo {
 
 GrantedPriority RaiseCurrentThreadPriority() {
+  // On Linux SDL grants time-critical as the lowest nice value (-20), set directly or through
+  // RealtimeKit. Its real-time variant (a hint) is left alone: without RealtimeKit it asks the kernel for
+  // real-time priority 0, which fails, and it would fail SDL's own audio thread the same way.
   if (SDL_SetThreadPriority(SDL_THREAD_PRIORITY_TIME_CRITICAL) == 0) {
-    return GrantedPriority::kRealTime;
+    return GrantedPriority::kTimeCritical;
   }
   if (SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH) == 0) {
     return GrantedPriority::kHigh;
@@ -165,13 +168,6 @@ void SdlPeriodicTimer::Stop() {
   }
   thread_.join();
   inUse_ = false;
-}
-
-SdlThreadSystem::SdlThreadSystem() {
-  // With this hint SDL asks for SCHED_RR for time-critical threads (directly, or through RealtimeKit);
-  // without it only for a lower nice value. SDL's own audio thread asks for time-critical too and so
-  // gets the same. Set here, before any thread exists: SDL's hints are not guarded against threads.
-  SDL_SetHintWithPriority(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1", SDL_HINT_OVERRIDE);
 }
 
 SdlThreadSystem::~SdlThreadSystem() {

@@ -15,10 +15,9 @@
 namespace zelvo {
 
 // What a thread got when it asked SDL for the highest priority.
-enum class GrantedPriority : uint8_t { kNotAsked, kRealTime, kHigh, kNormal };
+enum class GrantedPriority : uint8_t { kNotAsked, kTimeCritical, kHigh, kNormal };
 
-// Raises the calling thread as far as SDL allows: time-critical (real-time scheduling once an
-// SdlThreadSystem exists), then SDL's high priority (a raised nice value), else it stays normal.
+// Raises the calling thread as far as SDL allows: time-critical, else high, else it stays normal.
 // Returns what was granted.
 GrantedPriority RaiseCurrentThreadPriority();
 
@@ -104,7 +103,7 @@ class SdlThreadSystem final : public ThreadSystem {
  public:
   static constexpr int kSlots = 2;
 
-  SdlThreadSystem();
+  SdlThreadSystem() = default;
   SdlThreadSystem(const SdlThreadSystem&) = delete;
   SdlThreadSystem& operator=(const SdlThreadSystem&) = delete;
   ~SdlThreadSystem() override;

@@ -17,7 +17,7 @@
 
 namespace {
 
-zelvo::SdlPlatform platform;
+zelvo::SdlPlatform& platform = zelvo::TheSdlPlatform();
 zelvo::Intro intro;
 
 void Report(const zelvo::SdlFigures& figures, double seconds) {

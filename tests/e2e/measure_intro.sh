@@ -15,10 +15,12 @@ xvfb_pid=${started_pids[0]}
 
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/capture.raw" timeout -k 2 $((4 * phase + 60)) "$figures" \
   >"$work/figures.txt" 2>"$work/err.txt" &
-pid=$!
-started_pids+=($pid)
+started_pids+=($!)
+timeout_pid=$!
 window=$(e2e_wait_window)
 sleep 2
+pid=$(ps --ppid "$timeout_pid" -o pid= | tr -d ' ')   # the intro itself, under timeout
+[ -n "$pid" ] || e2e_fail "the intro is not running"
 
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
@@ -49,7 +51,7 @@ sleep 1
 echo "threads (class, real-time priority, nice):"
 ps -L -o tid=,cls=,rtprio=,ni=,comm= -p "$pid" | sed 's/^/  /'
 timeout 5 xdotool key Escape
-e2e_wait_exit "$pid" 30
+e2e_wait_exit "$timeout_pid" 30
 echo "exit status: $exit_status"
 echo "last figures: $(tail -n 1 "$work/figures.txt")"
 echo "refill buckets (< 0.5, 1, 2, 5, 10, 20, 50 ms, more)"

@@ -9,6 +9,7 @@
 #   hog        as esc while stress-ng keeps both cores busy: no sound lost
 #   silent     no sound device: the intro runs without a message and Esc ends it with 0
 #   nodisplay  no display to open: the display's message on the error output and exit code 1
+#   xgone      the X server goes away under the running intro: the process ends within 5 s, not with 0
 # In every run that plays, the captured sound must equal fcplay's rendering of the song byte for byte
 # from its first non-zero frame on. Each step has a time limit; everything started is ended at exit.
 set -u
@@ -84,6 +85,15 @@ case $scenario in
     e2e_screenshot "$work/back2.ppm"
     cmp -s "$work/back1.ppm" "$work/back2.ppm" && e2e_fail "the picture stands still after the focus came back"
     "$check" screen "$work/back2.ppm" || e2e_fail "the screenshot does not show the intro"
+    ;;
+  xgone)
+    sleep 2
+    kill -TERM "${started_pids[0]}"   # Xvfb
+    e2e_wait_exit "$zelvo_pid" 50
+    [ "$exit_status" != running ] || e2e_fail "still running 5 s after the X server went away"
+    [ "$exit_status" != 0 ] || e2e_fail "exit status 0 after losing the display"
+    echo "xgone: ended with $exit_status after the X server went away"
+    exit 0
     ;;
   *)
     e2e_fail "no scenario $scenario"

@@ -3,16 +3,30 @@
 
 started_pids=()
 
-# Ends every process this script started (newest first) and Xvfb last.
-e2e_cleanup() {
-  local i pid
-  for ((i = ${#started_pids[@]} - 1; i >= 0; i--)); do
-    pid=${started_pids[$i]}
-    kill -TERM "$pid" 2>/dev/null
+# Prints process $1 and all its descendants, children first.
+e2e_tree() {
+  local child
+  for child in $(ps --ppid "$1" -o pid= 2>/dev/null); do
+    e2e_tree "$child"
   done
-  sleep 0.2
+  echo "$1"
+}
+
+# Ends every process this script started, with everything they started (a program under timeout
+# too: killing timeout alone would leave it running), newest first and Xvfb last.
+e2e_cleanup() {
+  local i pid all=()
+  for ((i = ${#started_pids[@]} - 1; i >= 0; i--)); do
+    all+=($(e2e_tree "${started_pids[$i]}"))
+  done
+  [ ${#all[@]} -gt 0 ] || return 0
+  kill -TERM "${all[@]}" 2>/dev/null
+  for i in $(seq 20); do
+    kill -0 "${all[@]}" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "${all[@]}" 2>/dev/null
   for pid in "${started_pids[@]}"; do
-    kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   done
 }
