@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "assets/song/embedded_song.h"
 #include "replayer/offline_song.h"
 #include "tests/support/fc14_image.h"
 
@@ -37,6 +38,12 @@ uint64_t RenderHash(const std::vector<uint8_t>& image, int ticks) {
 
 TEST(SongRender, FourVoiceSongSoundsAsBefore) {
   EXPECT_EQ(RenderHash(FourVoiceSong().Build(), 600), 0x4D79D8AC2A0E902Cull);
+}
+
+// One whole pass of the intro's song: a change to the song's source changes this hash as well.
+TEST(SongRender, IntroSongSoundsAsBefore) {
+  const std::span<const uint8_t> song = EmbeddedSong();
+  EXPECT_EQ(RenderHash(std::vector<uint8_t>(song.begin(), song.end()), 2560), 0xED738A1891D25EDDull);
 }
 
 }  // namespace
