@@ -14,9 +14,9 @@ extern "C" {
 
 void* memset(void* destination, int value, size_t count) {
   auto* bytes = static_cast<unsigned char*>(destination);
-  const auto byte = static_cast<unsigned char>(value);
+  const auto fill = static_cast<unsigned char>(value);
   for (size_t i = 0; i < count; ++i) {
-    bytes[i] = byte;
+    bytes[i] = fill;
   }
   return destination;
 }

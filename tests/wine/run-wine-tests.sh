@@ -60,6 +60,10 @@ else
   fail "imports: $imports (want DDRAW DSOUND GDI32 KERNEL32 USER32 WINMM)"
 fi
 
+# zelvo.exe runs no C runtime start-up, so no static initialiser would ever run: there must be none.
+initialisers=$(find build-windows -name '*.obj' -exec x86_64-w64-mingw32-nm -A {} + 2>/dev/null | grep '_GLOBAL__sub_I' | sed 's/:.*//' | sort -u | tr '\n' ' ')
+if [ -z "$initialisers" ]; then pass "static initialisers: none"; else fail "static initialisers in: $initialisers"; fi
+
 [ -d build-release ] || cmake --preset release >"$work/configure-release.log" 2>&1
 if cmake --build --preset release -j "$(nproc)" --target fcplay wine_check >"$work/build-release.log" 2>&1; then
   pass "build: fcplay and wine_check"
@@ -148,7 +152,7 @@ quit_intro() {
   if [ "$code" -eq 0 ]; then pass "$1: exit code 0, $((ended - sent)) ms after Esc"; else fail "$1: exit code $code after Esc"; fi
 }
 
-screenshot() { import -silent -window root "ppm:$1"; }
+screenshot() { import -silent -window root -depth 8 "ppm:$1"; }
 
 # checker LINES: counts the PASS / FAIL lines of wine_check.
 count_checks() {

@@ -50,17 +50,21 @@ bool ReadPpm(const char* path, Screen& screen) {
     in >> value;
   }
   in.get();   // the one whitespace byte before the pixels
-  if (magic != "P6" || values[0] <= 0 || values[1] <= 0 || values[2] != 255) return false;
+  if (magic != "P6" || values[0] <= 0 || values[1] <= 0 || (values[2] != 255 && values[2] != 65535)) return false;
   screen.width = values[0];
   screen.height = values[1];
   const size_t count = static_cast<size_t>(screen.width) * static_cast<size_t>(screen.height);
-  std::vector<unsigned char> rgb(count * 3);
+  const size_t bytesPerValue = values[2] == 255 ? 1 : 2;   // 16-bit values come most significant byte first
+  std::vector<unsigned char> rgb(count * 3 * bytesPerValue);
   in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
   if (static_cast<size_t>(in.gcount()) != rgb.size()) return false;
   screen.pixels.resize(count);
   for (size_t i = 0; i < count; ++i) {
-    // The X server widened 5-6-5 bits to 8; the top bits are the screen's own.
-    screen.pixels[i] = static_cast<uint16_t>((rgb[3 * i] >> 3) << 11 | (rgb[3 * i + 1] >> 2) << 5 | rgb[3 * i + 2] >> 3);
+    const unsigned red = rgb[3 * i * bytesPerValue];
+    const unsigned green = rgb[(3 * i + 1) * bytesPerValue];
+    const unsigned blue = rgb[(3 * i + 2) * bytesPerValue];
+    // The X server widened 5-6-5 bits to 8 (or 16); the top bits are the screen's own.
+    screen.pixels[i] = static_cast<uint16_t>((red >> 3) << 11 | (green >> 2) << 5 | blue >> 3);
   }
   return true;
 }
