@@ -8,6 +8,9 @@
 //       From its first non-zero frame on, the captured sound equals the reference (rendered from its
 //       first non-zero frame on) byte for byte for at least MIN_SECONDS, and after the last equal byte
 //       the capture holds only silence (the device paused at the stop): nothing lost, nothing repeated.
+//       The silence before the song (the device paused until the start, then the 400 ms that open the
+//       intro's sound) lasts at most 1.5 s, the one after it (the stop) at most 0.5 s: the sound went on
+//       for the whole time the device ran.
 // Exit status: 0 when the check holds, 1 when it does not (with the reasons on stderr), 2 bad usage.
 #include <array>
 #include <bitset>
@@ -237,7 +240,7 @@ int CheckSound(const char* capturePath, const char* referencePath, double minSec
     ++same;
   }
   const size_t tail = capture.size() - (c0 + same);
-  const double seconds = double(same) / 176400.0;
+  const double seconds = double(same) / 176400.0;   // 44100 frames of 4 bytes
   size_t loud = 0;
   for (size_t i = c0 + same; i < capture.size(); ++i) loud += capture[i] != 0;
   std::printf("sound: %zu bytes of silence, then %zu equal bytes (%.3f s), then %zu bytes (%zu not zero)\n", c0,
@@ -246,6 +249,13 @@ int CheckSound(const char* capturePath, const char* referencePath, double minSec
   if (loud != 0) {
     Fail("the capture departs from the reference at byte " + std::to_string(c0 + same) + " (" +
          std::to_string(seconds) + " s into the song) and is not silent after it");
+  }
+  constexpr double kBytesPerSecond = 176400.0;
+  if (double(c0) > 1.5 * kBytesPerSecond) {
+    Fail("the song starts " + std::to_string(double(c0) / kBytesPerSecond) + " s into the capture");
+  }
+  if (double(tail) > 0.5 * kBytesPerSecond) {
+    Fail("the capture ends with " + std::to_string(double(tail) / kBytesPerSecond) + " s of silence");
   }
   if (seconds < minSeconds) {
     Fail("only " + std::to_string(seconds) + " s of the song were captured, " + std::to_string(minSeconds) +

@@ -17,7 +17,7 @@ SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/capture.raw" timeout -k 2 $((4 * p
   >"$work/figures.txt" 2>"$work/err.txt" &
 started_pids+=($!)
 timeout_pid=$!
-window=$(e2e_wait_window)
+window=$(e2e_wait_window) || exit 1
 sleep 2
 pid=$(ps --ppid "$timeout_pid" -o pid= | tr -d ' ')   # the intro itself, under timeout
 [ -n "$pid" ] || e2e_fail "the intro is not running"

@@ -47,7 +47,9 @@ SDL_AUDIODRIVER=$audio SDL_DISKAUDIOFILE="$capture" timeout -k 2 60 "$zelvo" >"$
 zelvo_pid=$!
 started_pids+=($zelvo_pid)
 
-window=$(e2e_wait_window)
+window=$(e2e_wait_window) || exit 1
+# The music starts before the first picture: from here on the song plays.
+e2e_wait_picture "$work/first.ppm" "$check"
 shown=$(e2e_now)
 
 case $scenario in
@@ -58,7 +60,7 @@ case $scenario in
     sleep 1
     ;;
   focus)
-    sleep 2
+    sleep 1
     e2e_screenshot "$work/moving1.ppm"
     sleep 0.5
     e2e_screenshot "$work/moving2.ppm"
@@ -87,7 +89,7 @@ case $scenario in
     "$check" screen "$work/back2.ppm" || e2e_fail "the screenshot does not show the intro"
     ;;
   xgone)
-    sleep 2
+    sleep 1
     kill -TERM "${started_pids[0]}"   # Xvfb
     e2e_wait_exit "$zelvo_pid" 50
     [ "$exit_status" != running ] || e2e_fail "still running 5 s after the X server went away"
@@ -119,7 +121,9 @@ fi
 played=$(awk -v a="$shown" -v b="$ended" 'BEGIN { printf "%.3f", b - a }')
 seconds=$(awk -v p="$played" 'BEGIN { printf "%d", p + 10 }')
 timeout 60 "$fcplay" --render "$work/reference.raw" --seconds "$seconds" >/dev/null || e2e_fail "fcplay could not render the song"
-# The song starts 400 ms after playback does, and the end request stops it; allow 1.5 s in all.
-"$check" sound "$capture" "$work/reference.raw" "$(awk -v p="$played" 'BEGIN { printf "%.3f", p - 1.5 }')" ||
+# The song played at least from the first picture to the end request. SDL's disk driver writes at
+# its own pace, slower than the clock when the machine is loaded (sanitizers, the hog): ask for three
+# quarters of that time. The checker also bounds the silence around the song in the capture itself.
+"$check" sound "$capture" "$work/reference.raw" "$(awk -v p="$played" 'BEGIN { printf "%.3f", 0.75 * p }')" ||
   e2e_fail "the captured sound differs from the song"
 echo "$scenario: passed"

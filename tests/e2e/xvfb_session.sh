@@ -53,7 +53,8 @@ e2e_start_xvfb() {
   timeout 10 xdpyinfo >/dev/null 2>&1 || e2e_fail "Xvfb on $DISPLAY takes no clients"
 }
 
-# Waits (at most 15 s) for the intro's window to be mapped; prints its id.
+# Waits (at most 15 s) for the intro's window to be mapped; prints its id. Run in $(...), so the caller
+# must end itself when this fails.
 e2e_wait_window() {
   local id
   id=$(timeout 15 xdotool search --sync --onlyvisible --name '^Zelvo!$' 2>/dev/null | head -n 1)
@@ -64,6 +65,19 @@ e2e_wait_window() {
 # Saves the whole screen as a binary PPM.
 e2e_screenshot() {
   timeout 10 import -window root -depth 8 "ppm:$1" || e2e_fail "no screenshot $1"
+}
+
+# Waits (at most 30 s: sanitizer builds beside a CPU hog start slowly) until a screenshot, saved as $1,
+# passes "$2 screen"; e2e_fail with the checker's last verdict otherwise.
+e2e_wait_picture() {
+  local shot=$1 check=$2 tries=0
+  while :; do
+    e2e_screenshot "$shot"
+    "$check" screen "$shot" >"$shot.verdict" 2>&1 && return 0
+    tries=$((tries + 1))
+    [ $tries -lt 60 ] || e2e_fail "the screen never showed the intro: $(head -n 5 "$shot.verdict")"
+    sleep 0.5
+  done
 }
 
 # Waits at most $2 tenths of a second for process $1, a child of this shell, to end; sets exit_status
