@@ -14,8 +14,8 @@ constexpr int kSilentSampleBytes = 16;
 
 constexpr int kOutputRate = 44100;          // frames per second of the stream
 constexpr int kTickFrames = 882;            // one tick: 20 ms of sound, 50 ticks per second
-constexpr int kFrameBytes = 4;              // left then right, signed 16-bit little-endian
-constexpr int kTickBytes = kTickFrames * kFrameBytes;      // 3528
+constexpr int kOutputFrameBytes = 4;        // left then right, signed 16-bit little-endian
+constexpr int kTickBytes = kTickFrames * kOutputFrameBytes;   // 3528
 constexpr int kTicksPerBlock = 10;
 constexpr int kBlockBytes = kTickBytes * kTicksPerBlock;   // 35280: one StreamBlock, 200 ms
 

@@ -101,7 +101,7 @@ void ConvertTick(AudioState& audio) {
     out[1] = static_cast<uint8_t>(left >> 8);
     out[2] = static_cast<uint8_t>(right);
     out[3] = static_cast<uint8_t>(right >> 8);
-    out += kFrameBytes;
+    out += kOutputFrameBytes;
   }
 }
 
