@@ -4,9 +4,7 @@
 //   wine_check screen SHOT.ppm          the intro's picture, decoded block by block through the ColourTable
 //   wine_check sound REC.raw REF.raw S  the recording against fcplay's rendering, over S seconds
 //   wine_check black SHOT.ppm           the whole screen is black (the shutdown frames)
-#include <algorithm>
 #include <bitset>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +15,7 @@
 
 #include "assets/picture/credits_picture.h"
 #include "display/colour_table.h"
+#include "tests/wine/sound_compare.h"
 
 namespace {
 
@@ -219,145 +218,10 @@ bool ReadSamples(const char* path, std::vector<int16_t>& samples) {
   return true;
 }
 
-// The first stereo frame with a non-zero sample, as a sample index; samples.size() when all are silent.
-size_t FirstSound(const std::vector<int16_t>& samples) {
-  for (size_t i = 0; i < samples.size(); ++i) {
-    if (samples[i] != 0) return i & ~static_cast<size_t>(1);
-  }
-  return samples.size();
-}
-
-// Sums for a normalised cross-correlation.
-struct Correlation {
-  double cross = 0;
-  double recEnergy = 0;
-  double refEnergy = 0;
-  size_t samples = 0;
-  size_t equal = 0;
-  int maxDifference = 0;
-
-  void Add(int16_t rec, int16_t ref) {
-    cross += static_cast<double>(rec) * ref;
-    recEnergy += static_cast<double>(rec) * rec;
-    refEnergy += static_cast<double>(ref) * ref;
-    ++samples;
-    const int difference = std::abs(rec - ref);
-    if (difference == 0) ++equal;
-    if (difference > maxDifference) maxDifference = difference;
-  }
-  double Score() const { return recEnergy > 0 && refEnergy > 0 ? cross / std::sqrt(recEnergy * refEnergy) : 0; }
-};
-
-// rec and ref as stereo frames from their first sound on.
-struct Aligned {
-  const int16_t* rec;
-  size_t recFrames;
-  const int16_t* ref;
-  size_t refFrames;
-  bool RecSilent(size_t frame) const { return rec[2 * frame] == 0 && rec[2 * frame + 1] == 0; }
-  bool RefSilent(size_t frame) const { return ref[2 * frame] == 0 && ref[2 * frame + 1] == 0; }
-};
-
-// The plain comparison: frame k of the recording against frame k + lag of the reference.
-Correlation CompareAtLag(const Aligned& sound, size_t frames, long lag) {
-  Correlation c;
-  for (size_t k = 0; k < frames; ++k) {
-    const long j = static_cast<long>(k) + lag;
-    if (j < 0 || static_cast<size_t>(j) >= sound.refFrames || k >= sound.recFrames) continue;
-    c.Add(sound.rec[2 * k], sound.ref[2 * static_cast<size_t>(j)]);
-    c.Add(sound.rec[2 * k + 1], sound.ref[2 * static_cast<size_t>(j) + 1]);
-  }
-  return c;
-}
-
-// What the sound server and the recorder may do to the sound on a machine that is short of time, and
-// what this comparison takes out before it compares frame by frame:
-// - an underrun: the server plays silence, a run of zero frames, and may drop the frames it should have
-//   played meanwhile. Zero runs where the reference has sound are taken out of the recording, and the
-//   reference goes on where the next 256 frames match best (0 to the run's length further).
-// - an overrun of the recorder: it loses a few ms of what the server played, so the recording jumps
-//   ahead. Where a byte-exact recording stops matching, the reference is searched up to 512 frames
-//   further for the next 256 frames, exactly.
-// Neither is something the intro can cause: a refill that comes too late replays a half of 400 ms ago,
-// which matches neither way and stays in the comparison.
-struct Disturbances {
-  Correlation correlation;
-  int underruns = 0;
-  size_t silentFrames = 0;
-  int drops = 0;
-  size_t droppedFrames = 0;
-};
-
-bool FramesEqual(const Aligned& sound, size_t i, size_t j, size_t count) {
-  for (size_t t = 0; t < count; ++t) {
-    if (i + t >= sound.recFrames || j + t >= sound.refFrames) return false;
-    if (sound.rec[2 * (i + t)] != sound.ref[2 * (j + t)] || sound.rec[2 * (i + t) + 1] != sound.ref[2 * (j + t) + 1]) {
-      return false;
-    }
-  }
-  return true;
-}
-
-Disturbances CompareWithoutDisturbances(const Aligned& sound, size_t frames) {
-  constexpr size_t kMinRun = 16;      // shorter zero runs are left in: a song may pass through zero
-  constexpr size_t kProbe = 256;      // frames matched to find where the reference goes on
-  constexpr size_t kMaxDrop = 512;    // frames the recorder may lose at once
-  constexpr size_t kQuiet = 1024;     // after a search that found nothing, frames before the next one
-  Disturbances result;
-  // Drops are looked for only where the server passes the samples through unchanged.
-  const bool exact = CompareAtLag(sound, std::min<size_t>(frames, 4096), 0).Score() > 0.999999;
-  size_t i = 0;
-  size_t j = 0;
-  size_t nextSearch = 0;
-  while (j < frames && i < sound.recFrames && j < sound.refFrames) {
-    if (sound.RecSilent(i) && !sound.RefSilent(j)) {
-      size_t run = 0;
-      while (i + run < sound.recFrames && sound.RecSilent(i + run)) ++run;
-      if (run >= kMinRun) {
-        ++result.underruns;
-        result.silentFrames += run;
-        i += run;
-        double best = -2;
-        size_t bestSkip = 0;
-        for (size_t skip = 0; skip <= run + 64; ++skip) {
-          Correlation probe;
-          for (size_t t = 0; t < kProbe && i + t < sound.recFrames && j + skip + t < sound.refFrames; ++t) {
-            probe.Add(sound.rec[2 * (i + t)], sound.ref[2 * (j + skip + t)]);
-            probe.Add(sound.rec[2 * (i + t) + 1], sound.ref[2 * (j + skip + t) + 1]);
-          }
-          if (probe.Score() > best) {
-            best = probe.Score();
-            bestSkip = skip;
-          }
-        }
-        j += bestSkip;
-        continue;
-      }
-    }
-    if (exact && i >= nextSearch && !FramesEqual(sound, i, j, 8)) {
-      size_t skip = 1;
-      while (skip <= kMaxDrop && !FramesEqual(sound, i, j + skip, kProbe)) ++skip;
-      if (skip <= kMaxDrop) {
-        ++result.drops;
-        result.droppedFrames += skip;
-        j += skip;
-        continue;
-      }
-      nextSearch = i + kQuiet;
-    }
-    result.correlation.Add(sound.rec[2 * i], sound.ref[2 * j]);
-    result.correlation.Add(sound.rec[2 * i + 1], sound.ref[2 * j + 1]);
-    ++i;
-    ++j;
-  }
-  if (j < frames) result.correlation = Correlation{};   // the recording ended first: no verdict
-  return result;
-}
-
-std::string Describe(const Correlation& c) {
+std::string Describe(const zelvo::wine::Correlation& c) {
   char text[160];
   std::snprintf(text, sizeof text, "normalised cross-correlation %.6f; %zu of %zu samples equal (largest difference %d)%s",
-                c.Score(), c.equal, c.samples, c.maxDifference, c.samples > 0 && c.equal == c.samples ? ", byte-exact" : "");
+                c.Score(), c.equal, c.samples, c.maxDifference, c.ByteExact() ? ", byte-exact" : "");
   return text;
 }
 
@@ -368,41 +232,26 @@ int CheckSound(const char* recordingPath, const char* referencePath, double seco
     std::fprintf(stderr, "wine_check: cannot read %s or %s\n", recordingPath, referencePath);
     return 2;
   }
+  constexpr double kThreshold = 0.95;
   const size_t frames = static_cast<size_t>(seconds * 44100);
-  const size_t recStart = FirstSound(recording);
-  const size_t refStart = FirstSound(reference);
-  const Aligned sound{recording.data() + recStart, (recording.size() - recStart) / 2, reference.data() + refStart,
-                      (reference.size() - refStart) / 2};
-  constexpr long kMaxLag = 32;   // frames searched either side of the alignment
-  if (sound.recFrames < frames + kMaxLag || sound.refFrames < frames + kMaxLag) {
+  const zelvo::wine::SoundComparison result = zelvo::wine::CompareSound(recording, reference, frames, kThreshold);
+  if (!result.enoughSound) {
     Report(false, "sound-present",
            "recording of " + std::to_string(recording.size() / 2) + " frames, sound from frame " +
-               std::to_string(recStart / 2) + ": less than " + std::to_string(seconds) + " s of sound");
+               std::to_string(result.recStart) + ": less than " + std::to_string(frames) + " frames of sound");
     return 1;
   }
-  Report(true, "sound-present", "sound from recorded frame " + std::to_string(recStart / 2));
-
-  Correlation best;
-  long bestLag = 0;
-  for (long lag = -kMaxLag; lag <= kMaxLag; ++lag) {
-    const Correlation c = CompareAtLag(sound, frames, lag);
-    if (lag == -kMaxLag || c.Score() > best.Score()) {
-      best = c;
-      bestLag = lag;
-    }
+  Report(true, "sound-present", "sound from recorded frame " + std::to_string(result.recStart));
+  std::string details = "over " + std::to_string(frames) + " frames at lag " + std::to_string(result.lag) + ": " +
+                        Describe(result.plain);
+  if (result.disturbancesChecked) {
+    const zelvo::wine::Disturbances& apart = result.apart;
+    details += "; with " + std::to_string(apart.underruns) + " underruns of the server (" +
+               std::to_string(apart.silentFrames) + " frames of silence) and " + std::to_string(apart.drops) +
+               " drops of the recorder (" + std::to_string(apart.droppedFrames) + " frames) taken out: " +
+               Describe(apart.correlation);
   }
-  const std::string over = " over " + std::to_string(frames) + " frames (" + std::to_string(seconds).substr(0, 3) + " s)";
-  if (best.Score() >= 0.95) {
-    Report(true, "sound-matches-render", Describe(best) + over + " at lag " + std::to_string(bestLag) + " frames");
-    return failures == 0 ? 0 : 1;
-  }
-  // The plain comparison failed: see whether the server's underruns and the recorder's drops explain it.
-  const Disturbances apart = CompareWithoutDisturbances(sound, frames);
-  Report(apart.correlation.Score() >= 0.95, "sound-matches-render",
-         "at lag " + std::to_string(bestLag) + ": " + Describe(best) + over + "; with " +
-             std::to_string(apart.underruns) + " underruns of the server (" + std::to_string(apart.silentFrames) +
-             " frames of silence) and " + std::to_string(apart.drops) + " drops of the recorder (" +
-             std::to_string(apart.droppedFrames) + " frames) taken out: " + Describe(apart.correlation));
+  Report(result.Matches(kThreshold), "sound-matches-render", details);
   return failures == 0 ? 0 : 1;
 }
 
