@@ -2,7 +2,8 @@
 # Runs the real intro as a user would, on a private Xvfb screen (800 x 600 x 16) with SDL's disk sound
 # driver capturing what it plays, and checks the picture, the sound and the way it ends.
 # Usage: run_intro.sh SCENARIO ZELVO FCPLAY ZELVO_X11 E2E_CHECK WORKDIR
-#   esc        plays a few seconds, screenshot, Esc (a real X key event): exit 0 within 2 s
+#   esc        plays a few seconds with the pointer hidden, screenshot, Esc (a real X key event): exit 0
+#              within 2 s
 #   close      the same, ended by a window-close request (WM_DELETE_WINDOW, as a window manager sends it)
 #   focus      another window takes the focus: the picture stands still while the sound goes on; the
 #              focus comes back, the picture moves again, Esc
@@ -41,6 +42,10 @@ if [ "$scenario" = hog ]; then
   sleep 0.5
 fi
 
+if [ "$scenario" = esc ]; then
+  [ "$("$x11" pointer)" = shown ] || e2e_fail "the bare screen shows no pointer: the pointer check cannot work"
+fi
+
 audio=disk
 [ "$scenario" = silent ] && audio=no-such-driver
 SDL_AUDIODRIVER=$audio SDL_DISKAUDIOFILE="$capture" timeout -k 2 60 "$zelvo" >"$work/out.txt" 2>"$work/err.txt" &
@@ -54,6 +59,9 @@ shown=$(e2e_now)
 
 case $scenario in
   esc | close | hog | silent)
+    if [ "$scenario" = esc ]; then
+      [ "$("$x11" pointer)" = hidden ] || e2e_fail "the pointer shows over the running intro"
+    fi
     sleep 3
     e2e_screenshot "$work/shot.ppm"
     "$check" screen "$work/shot.ppm" || e2e_fail "the screenshot does not show the intro"

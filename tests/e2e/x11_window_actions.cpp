@@ -1,12 +1,16 @@
-// zelvo-x11: the two window-manager actions the end-to-end tests need and the X tools lack.
+// zelvo-x11: the window-manager actions and the look at the pointer that the end-to-end tests need and
+// the X tools lack.
 //   zelvo-x11 close WINDOW        sends WM_DELETE_WINDOW as a window manager does when the user closes
 //                                 a window (a WM_PROTOCOLS client message), after checking that WINDOW
 //                                 asks for it
 //   zelvo-x11 take-focus SECONDS  maps a window of its own, gives it the keyboard focus, keeps it for
 //                                 SECONDS, then exits (another application taking the focus)
+//   zelvo-x11 pointer             prints "hidden" when the pointer's image is fully transparent (a
+//                                 program hid it), else "shown"
 // Exit status: 0 done, 1 the X server or the window refused, 2 bad usage.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <chrono>
 #include <cstdio>
@@ -17,7 +21,7 @@
 namespace {
 
 int Usage() {
-  std::fputs("usage: zelvo-x11 close WINDOW | zelvo-x11 take-focus SECONDS\n", stderr);
+  std::fputs("usage: zelvo-x11 close WINDOW | zelvo-x11 take-focus SECONDS | zelvo-x11 pointer\n", stderr);
   return 2;
 }
 
@@ -78,9 +82,42 @@ int TakeFocus(Display* display, long seconds) {
   return 0;
 }
 
+int Pointer(Display* display) {
+  int eventBase = 0;
+  int errorBase = 0;
+  if (XFixesQueryExtension(display, &eventBase, &errorBase) == 0) {
+    std::fputs("zelvo-x11: the X server has no XFIXES\n", stderr);
+    return 1;
+  }
+  XFixesCursorImage* image = XFixesGetCursorImage(display);
+  if (image == nullptr) {
+    std::fputs("zelvo-x11: no pointer image\n", stderr);
+    return 1;
+  }
+  // Pixels are ARGB in unsigned longs; a hidden pointer is a cursor without one opaque pixel.
+  bool visible = false;
+  const size_t pixels = size_t{image->width} * image->height;
+  for (size_t i = 0; i < pixels; ++i) {
+    visible = visible || (image->pixels[i] >> 24) != 0;
+  }
+  XFree(image);
+  std::puts(visible ? "shown" : "hidden");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "pointer") == 0) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+      std::fputs("zelvo-x11: cannot open the display\n", stderr);
+      return 1;
+    }
+    const int result = Pointer(display);
+    XCloseDisplay(display);
+    return result;
+  }
   if (argc != 3) {
     return Usage();
   }
