@@ -185,7 +185,7 @@ TEST_F(SoundStreamTest, LostBufferIsRetriedForAsLongAsNoQuitIsRequested) {
 
 TEST_F(SoundStreamTest, LostBufferAfterTheQuitRequestGivesUp) {
   Init();
-  buffer().LoseAlways(true);
+  buffer().LoseNextLocks(1000);   // as good as for ever, and a retry without the bound ends (and fails)
   stream.quitRequested = 1;
   stream.filledHalf = 0;
   Fill(filler.get());
