@@ -72,7 +72,7 @@ else
   fail "build: fcplay and wine_check"
   finish
 fi
-check=$root/build-release/bin/wine_check
+checker=$root/build-release/bin/wine_check
 "$root/build-release/bin/fcplay" --render "$work/reference.raw" --seconds 10 >/dev/null ||
   { fail "fcplay: cannot render the embedded song"; finish; }
 
@@ -102,8 +102,7 @@ start_pulse() {
   pulse_pid=$!
   pids+=($pulse_pid)
   export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
-  local tries
-  for tries in $(seq 50); do
+  for _ in $(seq 50); do
     pactl info >/dev/null 2>&1 && return 0
     sleep 0.1
   done
@@ -154,13 +153,21 @@ quit_intro() {
 
 screenshot() { import -silent -window root -depth 8 "ppm:$1"; }
 
-# checker LINES: counts the PASS / FAIL lines of wine_check.
-count_checks() {
-  local line
+# check PREFIX ARGS...: runs wine_check and counts its PASS / FAIL lines (named PREFIX-...); a checker
+# that fails without saying why (an unreadable file) counts as one failure.
+check() {
+  local prefix=$1 line out code bad=0
+  shift
+  out=$("$checker" "$@" 2>&1)
+  code=$?
   while IFS= read -r line; do
-    echo "  $line"
-    case "$line" in PASS*) passed=$((passed + 1)) ;; FAIL*) failed=$((failed + 1)) ;; esac
-  done
+    case "$line" in
+      PASS\ *) passed=$((passed + 1)); echo "  PASS $prefix${line#PASS }" ;;
+      FAIL\ *) failed=$((failed + 1)); bad=1; echo "  FAIL $prefix${line#FAIL }" ;;
+      *) echo "  $line" ;;
+    esac
+  done <<<"$out"
+  if [ "$code" -ne 0 ] && [ "$bad" -eq 0 ]; then fail "${prefix}wine_check $1: exit code $code"; fi
 }
 
 # --- 1. With sound ----------------------------------------------------------------------------------
@@ -174,17 +181,15 @@ if run_intro sound; then
   pass "sound: window $window is up"
   sleep 4
   screenshot "$work/intro.ppm"
-  "$check" screen "$work/intro.ppm" | count_checks
+  check "" screen "$work/intro.ppm"
   sleep 2.5
   quit_intro sound
-  sleep 0.2
-  screenshot "$work/after.ppm"
 else
   fail "sound: no window within 30 s"; tail -n 20 "$work/sound.log"
 fi
 kill -INT "$record_pid" 2>/dev/null
 wait "$record_pid" 2>/dev/null
-"$check" sound "$work/recording.raw" "$work/reference.raw" 3 | count_checks
+check "" sound "$work/recording.raw" "$work/reference.raw" 3
 
 # --- 2. No sound server at all ----------------------------------------------------------------------
 echo "=== with no sound server"
@@ -195,7 +200,7 @@ if run_intro silent; then
   pass "silent: window $window is up"
   sleep 3
   screenshot "$work/silent.ppm"
-  "$check" screen "$work/silent.ppm" | sed 's/^\(PASS\|FAIL\) /\1 silent-/' | count_checks
+  check silent- screen "$work/silent.ppm"
   quit_intro silent
 else
   fail "silent: no window within 30 s"; tail -n 20 "$work/silent.log"
@@ -222,9 +227,7 @@ for _ in $(seq 150); do
 done
 if [ -n "$box" ]; then
   pass "no-mode: message box $box shown"
-  xdotool windowactivate --sync "$box" 2>/dev/null
-  xdotool key --window "$box" Return 2>/dev/null
-  xdotool key Return
+  xdotool key Return   # the box holds the keyboard focus: Return presses its OK button
   for _ in $(seq 100); do kill -0 "$intro_pid" 2>/dev/null || break; sleep 0.05; done
   if kill -0 "$intro_pid" 2>/dev/null; then
     fail "no-mode: still running after the box was dismissed"

@@ -3,7 +3,6 @@
 // "FAIL name: ...", and exits 1 when any check failed (2 on bad arguments or unreadable files).
 //   wine_check screen SHOT.ppm          the intro's picture, decoded block by block through the ColourTable
 //   wine_check sound REC.raw REF.raw S  the recording against fcplay's rendering, over S seconds
-//   wine_check black SHOT.ppm           the whole screen is black (the shutdown frames)
 #include <bitset>
 #include <cstdint>
 #include <cstdio>
@@ -194,18 +193,6 @@ int CheckScreen(const char* path) {
   return failures == 0 ? 0 : 1;
 }
 
-int CheckBlack(const char* path) {
-  Screen screen;
-  if (!ReadPpm(path, screen)) {
-    std::fprintf(stderr, "wine_check: %s is not a binary PPM\n", path);
-    return 2;
-  }
-  int lit = 0;
-  for (uint16_t pixel : screen.pixels) lit += pixel != 0 ? 1 : 0;
-  Report(lit == 0, "black-screen", std::to_string(lit) + " pixels not black");
-  return failures == 0 ? 0 : 1;
-}
-
 bool ReadSamples(const char* path, std::vector<int16_t>& samples) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -260,8 +247,7 @@ int CheckSound(const char* recordingPath, const char* referencePath, double seco
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "screen" && argc == 3) return CheckScreen(argv[2]);
-  if (mode == "black" && argc == 3) return CheckBlack(argv[2]);
   if (mode == "sound" && argc == 5) return CheckSound(argv[2], argv[3], std::atof(argv[4]));
-  std::fprintf(stderr, "usage: wine_check screen SHOT.ppm | black SHOT.ppm | sound REC.raw REF.raw SECONDS\n");
+  std::fprintf(stderr, "usage: wine_check screen SHOT.ppm | sound REC.raw REF.raw SECONDS\n");
   return 2;
 }
