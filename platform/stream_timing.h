@@ -33,7 +33,8 @@ class PlatformThread {
   // Asks for priority (kThreadPriorityTimeCritical): the backend grants the highest it can; it may take
   // effect only once the thread runs. 0 when asked for successfully.
   virtual PlatformResult SetThreadPriority(int32_t priority) = 0;
-  // Lets a suspended thread run its routine. Everything written before the call is visible to the routine.
+  // Lets a suspended thread run its routine; on a thread already running it does nothing. Everything
+  // written before the call is visible to the routine.
   virtual void ResumeThread() = 0;
   // Waits at most milliseconds for the routine to return: kWaitObject0 when it has (everything it wrote is
   // then visible), kWaitTimeout when it still runs.
