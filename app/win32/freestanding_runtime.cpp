@@ -1,6 +1,7 @@
 // The few runtime routines that compiled C++ calls on its own, for an image linked without a C runtime:
 // the compiler turns record copies and clears into memcpy/memset calls, and abstract classes' vtables
-// name a pure-virtual handler. Kept plain and small; nothing here allocates.
+// name a pure-virtual handler. Kept plain and small; nothing here allocates. The memory routines write
+// through volatile pointers so that no compiler turns their loops back into calls of themselves.
 #include <cstddef>
 
 #include "platform/win32/win32_api.h"
@@ -13,7 +14,7 @@
 extern "C" {
 
 void* memset(void* destination, int value, size_t count) {
-  auto* bytes = static_cast<unsigned char*>(destination);
+  volatile auto* bytes = static_cast<unsigned char*>(destination);
   const auto fill = static_cast<unsigned char>(value);
   for (size_t i = 0; i < count; ++i) {
     bytes[i] = fill;
@@ -22,7 +23,7 @@ void* memset(void* destination, int value, size_t count) {
 }
 
 void* memcpy(void* destination, const void* source, size_t count) {
-  auto* to = static_cast<unsigned char*>(destination);
+  volatile auto* to = static_cast<unsigned char*>(destination);
   const auto* from = static_cast<const unsigned char*>(source);
   for (size_t i = 0; i < count; ++i) {
     to[i] = from[i];
@@ -31,9 +32,9 @@ void* memcpy(void* destination, const void* source, size_t count) {
 }
 
 void* memmove(void* destination, const void* source, size_t count) {
-  auto* to = static_cast<unsigned char*>(destination);
+  volatile auto* to = static_cast<unsigned char*>(destination);
   const auto* from = static_cast<const unsigned char*>(source);
-  if (to < from) {
+  if (destination < source) {
     for (size_t i = 0; i < count; ++i) {
       to[i] = from[i];
     }

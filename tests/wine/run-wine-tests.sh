@@ -60,6 +60,14 @@ else
   fail "imports: $imports (want DDRAW DSOUND GDI32 KERNEL32 USER32 WINMM)"
 fi
 
+# DSOUND's one import, DirectSoundCreate, goes by ordinal 1 (the ordinal flag and 1, no name).
+dsound=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n '/DLL Name: dsound.dll/I,/^$/p' | sed -n '3,$p' | sed '/^$/d' | awk '{print $1, $2, $3}')
+if [ "$dsound" = "8000000000000001 000000001 <none>" ]; then
+  pass "imports: DirectSoundCreate by ordinal 1"
+else
+  fail "imports: dsound.dll imports '$dsound', want only ordinal 1"
+fi
+
 # zelvo.exe runs no C runtime start-up, so no static initialiser would ever run: there must be none.
 initialisers=$(find build-windows -name '*.obj' -exec x86_64-w64-mingw32-nm -A {} + 2>/dev/null | grep '_GLOBAL__sub_I' | sed 's/:.*//' | sort -u | tr '\n' ' ')
 if [ -z "$initialisers" ]; then pass "static initialisers: none"; else fail "static initialisers in: $initialisers"; fi
