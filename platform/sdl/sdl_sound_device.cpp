@@ -7,8 +7,8 @@ namespace zelvo {
 
 namespace {
 
-// Frames per SDL callback: 1024 frames are 23 ms at 44100 Hz, well inside a 200 ms half, so the cursor
-// is never more than one callback ahead of what the device has taken.
+// Frames per SDL callback: 1024 frames are 23 ms at 44100 Hz, small beside a 200 ms half, so the cursor
+// moves on in small steps and the stream sees a half left within one step of it.
 constexpr Uint16 kCallbackFrames = 1024;
 
 }  // namespace
@@ -26,16 +26,18 @@ bool SdlSoundBuffer::Open(const WaveFormat& format, uint32_t bytes, SdlFigures* 
   want.samples = kCallbackFrames;
   want.callback = &SdlSoundBuffer::Callback;
   want.userdata = this;
+  // Everything the callback reads is in place before the device exists (it opens paused anyway).
+  std::memset(loop_, format.wBitsPerSample == 16 ? 0 : 0x80, bytes);   // silence
+  size_ = bytes;
+  figures_ = figures;
+  playCursor_.store(0, std::memory_order_relaxed);
   SDL_AudioSpec have{};
   // No changes allowed: SDL converts to whatever the hardware takes, the buffer stays in our format.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0) {
+    size_ = 0;
     return false;
   }
-  std::memset(loop_, format.wBitsPerSample == 16 ? 0 : 0x80, bytes);
-  size_ = bytes;
-  figures_ = figures;
-  playCursor_.store(0, std::memory_order_relaxed);
   inUse_ = true;
   primaryOnly_ = false;
   return true;

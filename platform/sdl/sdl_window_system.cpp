@@ -228,8 +228,13 @@ int32_t SdlWindowSystem::ShowCursor(bool show) {
 }
 
 int32_t SdlWindowSystem::MessageBoxA(WindowHandle owner, const char* text, const char* caption, uint32_t /*type*/) {
-  SDL_Window* parent = OurWindow(owner) ? window_ : nullptr;
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, parent) != 0) {
+  // Every box of this program reports a display failure and the program ends after it. A full-screen
+  // window kept on top could cover the box under some window managers: it goes first, and the box
+  // stands on its own on the desktop.
+  if (OurWindow(owner)) {
+    SDL_HideWindow(window_);
+  }
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr) != 0) {
     std::fprintf(stderr, "%s: %s\n", caption, text);   // no box can be shown (no display): say it here
   }
   return 1;   // IDOK
