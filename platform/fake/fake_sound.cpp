@@ -89,13 +89,12 @@ PlatformResult FakeSoundBuffer::Lock(uint32_t offset, uint32_t bytes, void** aud
   return kOk;
 }
 
-PlatformResult FakeSoundBuffer::Unlock(void* audioPtr1, uint32_t audioBytes1, void* audioPtr2, uint32_t audioBytes2) {
+PlatformResult FakeSoundBuffer::Unlock(void* audioPtr1, uint32_t audioBytes1, void*, uint32_t audioBytes2) {
   std::lock_guard lock(mutex_);
   CheckAlive("Unlock");
   ++unlocks_;
   log_.Add(name_ + ".Unlock " + std::to_string(audioBytes1) + " " + std::to_string(audioBytes2));
   if (!locked_ || audioPtr1 == nullptr) return kGenericFailure;
-  static_cast<void>(audioPtr2);
   locked_ = false;
   const auto offset = static_cast<uint8_t*>(audioPtr1) - memory_.data();
   const auto half = offset / (static_cast<std::ptrdiff_t>(memory_.size()) / 2);

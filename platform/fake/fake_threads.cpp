@@ -192,6 +192,7 @@ PlatformThread* FakeThreadSystem::CreateThread(ThreadRoutine routine, void* cont
 uint32_t FakeThreadSystem::timeSetEvent(uint32_t delay, uint32_t resolution, WakeEvent& wake) {
   log_.Add("timeSetEvent " + std::to_string(delay) + " " + std::to_string(resolution));
   if (failTimer) return 0;
+  StopTimerThread();   // one timer at a time
   std::lock_guard lock(mutex_);
   timerEvent_ = &wake;
   timerId_ = 7;
