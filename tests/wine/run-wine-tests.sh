@@ -219,7 +219,8 @@ wineserver --wait 2>/dev/null
 # --- 3. A screen that cannot take the mode ---------------------------------------------------------
 echo "=== on a 640x480x24 screen"
 start_xvfb 640x480x24
-wine "$exe" >"$work/nomode.log" 2>&1 &
+# Wine's msgbox trace names the text of every message box the program shows.
+WINEDEBUG=-all,trace+msgbox wine "$exe" >"$work/nomode.log" 2>&1 &
 intro_pid=$!
 pids+=($intro_pid)
 box=""
@@ -235,6 +236,11 @@ for _ in $(seq 150); do
 done
 if [ -n "$box" ]; then
   pass "no-mode: message box $box shown"
+  if grep -q 'MSGBOX_OnInit L"Couldn'"'"'t set display mode"' "$work/nomode.log"; then
+    pass "no-mode: the box says \"Couldn't set display mode\""
+  else
+    fail "no-mode: the box does not say \"Couldn't set display mode\": $(grep -h MSGBOX "$work/nomode.log")"
+  fi
   xdotool key Return   # the box holds the keyboard focus: Return presses its OK button
   for _ in $(seq 100); do kill -0 "$intro_pid" 2>/dev/null || break; sleep 0.05; done
   if kill -0 "$intro_pid" 2>/dev/null; then
