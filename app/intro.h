@@ -4,17 +4,10 @@
 
 #include <cstdint>
 
-// The sound engine's kFrameBytes (4 bytes per stereo frame) and the visuals' kFrameBytes (120000 bytes
-// per FrameBuffer) share one name; this record needs both headers. Until one of them is renamed, the
-// sound engine's constant is read here under another name (it has internal linkage, so nothing else
-// changes). Include this header before any other that brings in audio/paula_voice.h.
-#define kFrameBytes kPaulaFrameBytes
-#include "replayer/music_control.h"
-#undef kFrameBytes
-
 #include "display/colour_table.h"
 #include "display/display_device.h"
 #include "platform/platform.h"
+#include "replayer/music_control.h"
 #include "visuals/frame_buffer.h"
 #include "visuals/frame_composer.h"
 

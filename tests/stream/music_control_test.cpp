@@ -3,7 +3,9 @@
 // and the stop ends the stream before the replayer is cleared.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/fake/fake_platform.h"
@@ -43,11 +45,14 @@ TEST_F(MusicControlTest, PrefillIsSilenceAndTheFirstRefillIsTheSongsFirstTicks) 
   const std::vector<uint8_t> prefill = buffer.Bytes(0, kStreamBufferBytes);
   EXPECT_EQ(prefill, std::vector<uint8_t>(kStreamBufferBytes, 0));
 
-  // The cursor enters half 1: half 0 is refilled by the stream thread.
+  // The cursor enters half 1: half 0 is refilled by the stream thread, on the running timer's next
+  // pulse. Wait for that write itself: the thread may be anywhere in its loop when the cursor moves.
   buffer.SetPlayCursor(kHalfBytes);
-  const int waits = fake.threads.event.Waits();
-  ASSERT_TRUE(fake.threads.event.PulseWhenWaiting(5000));
-  ASSERT_TRUE(fake.threads.event.WaitForWaits(waits + 1, 5000));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (buffer.HalfWrites(0) < 2 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(buffer.HalfWrites(0), 2) << "the prefill, then one refill";
 
   auto offline = std::make_unique<OfflineSong>();
   ASSERT_TRUE(LoadOfflineSong(*offline, image.data(), image.size()).ok);
