@@ -125,7 +125,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 start_xvfb 800x600x16
 start_pulse
 start=$(date +%s%3N)
-if wine wineboot --init >"$work/wineboot.log" 2>&1 && wineserver --wait; then
+if wine wineboot --init </dev/null >"$work/wineboot.log" 2>&1 && wineserver --wait; then
   pass "wine prefix: ready in $(( $(date +%s%3N) - start )) ms"
 else
   tail -n 20 "$work/wineboot.log"
@@ -135,7 +135,7 @@ fi
 
 # run_intro NAME: starts zelvo.exe, waits for its window; sets intro_pid and window.
 run_intro() {
-  wine "$exe" >"$work/$1.log" 2>&1 &
+  wine "$exe" </dev/null >"$work/$1.log" 2>&1 &
   intro_pid=$!
   pids+=($intro_pid)
   window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Zelvo!$' 2>/dev/null | head -n 1)
@@ -220,7 +220,7 @@ wineserver --wait 2>/dev/null
 echo "=== on a 640x480x24 screen"
 start_xvfb 640x480x24
 # Wine's msgbox trace names the text of every message box the program shows.
-WINEDEBUG=-all,trace+msgbox wine "$exe" >"$work/nomode.log" 2>&1 &
+WINEDEBUG=-all,trace+msgbox wine "$exe" </dev/null >"$work/nomode.log" 2>&1 &
 intro_pid=$!
 pids+=($intro_pid)
 box=""
