@@ -112,7 +112,17 @@ void Win32WindowSystem::WaitMessage(uint32_t milliseconds) {
 int32_t Win32WindowSystem::ShowCursor(bool show) { return ::ShowCursor(show ? TRUE : FALSE); }
 
 int32_t Win32WindowSystem::MessageBoxA(WindowHandle owner, const char* text, const char* caption, uint32_t type) {
-  return ::MessageBoxA(AsHwnd(owner), text, caption, type);
+  const int result = ::MessageBoxA(AsHwnd(owner), text, caption, type);
+  if (result == 0) {
+    // No box could be shown (no desktop, say): the text goes to the error output, where there is one.
+    const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+    if (error != nullptr && error != INVALID_HANDLE_VALUE) {
+      DWORD written = 0;
+      ::WriteFile(error, text, static_cast<DWORD>(::lstrlenA(text)), &written, nullptr);
+      ::WriteFile(error, "\n", 1, &written, nullptr);
+    }
+  }
+  return result;
 }
 
 uint32_t Win32WindowSystem::GetTickCount() { return ::GetTickCount(); }
