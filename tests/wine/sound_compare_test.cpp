@@ -39,7 +39,7 @@ std::vector<int16_t> Join(std::initializer_list<std::vector<int16_t>> parts) {
 }
 
 TEST(SoundCompare, ARecordingOfTheSongAfterSilenceMatchesByteForByte) {
-  const std::vector<int16_t> song = Song(2 * kSpan);
+  const std::vector<int16_t> song = Song(3 * kSpan);
   const SoundComparison result = CompareSound(Join({Silence(5000), song}), song, kSpan, 0.95);
   EXPECT_TRUE(result.Matches(0.95));
   EXPECT_EQ(result.recStart, 5000u);
@@ -49,7 +49,7 @@ TEST(SoundCompare, ARecordingOfTheSongAfterSilenceMatchesByteForByte) {
 }
 
 TEST(SoundCompare, UnderrunsAndDropsAreTakenOutAndCounted) {
-  const std::vector<int16_t> song = Song(2 * kSpan);
+  const std::vector<int16_t> song = Song(3 * kSpan);
   struct Case {
     const char* what;
     std::vector<int16_t> recording;
@@ -75,11 +75,11 @@ TEST(SoundCompare, UnderrunsAndDropsAreTakenOutAndCounted) {
 }
 
 TEST(SoundCompare, SoundTheIntroGotWrongFails) {
-  const std::vector<int16_t> song = Song(2 * kSpan);
+  const std::vector<int16_t> song = Song(3 * kSpan);
   // A half that was not refilled plays what it held one buffer (two halves) earlier.
   const std::vector<int16_t> staleHalf =
-      Join({Frames(song, 0, 3 * kHalfFrames), Frames(song, kHalfFrames, kHalfFrames), Frames(song, 4 * kHalfFrames, 20000)});
-  const std::vector<int16_t> otherMusic = Song(2 * kSpan, 999);
+      Join({Frames(song, 0, 3 * kHalfFrames), Frames(song, kHalfFrames, kHalfFrames), Frames(song, 4 * kHalfFrames, 15000)});
+  const std::vector<int16_t> otherMusic = Song(3 * kSpan, 999);
   const std::vector<int16_t> tooShort = Join({Silence(1000), Frames(song, 0, kSpan / 2)});
   const std::vector<int16_t> silent = Silence(3 * kSpan);
   for (const auto* recording : {&staleHalf, &otherMusic, &tooShort, &silent}) {
@@ -88,7 +88,7 @@ TEST(SoundCompare, SoundTheIntroGotWrongFails) {
 }
 
 TEST(SoundCompare, AServerThatChangesTheLevelStillMatchesButNotByteForByte) {
-  const std::vector<int16_t> song = Song(2 * kSpan);
+  const std::vector<int16_t> song = Song(3 * kSpan);
   std::vector<int16_t> quieter = song;
   for (int16_t& sample : quieter) sample = static_cast<int16_t>(sample / 2);
   const SoundComparison result = CompareSound(quieter, song, kSpan, 0.95);
