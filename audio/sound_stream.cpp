@@ -3,19 +3,13 @@
 #include "audio/sound_stream.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
+
+#include "audio/thread_flag.h"
 
 namespace zelvo {
 
 namespace {
-
-// The two flags that cross threads; release/acquire so that what was written before a flag is seen
-// after it.
-uint32_t Load(uint32_t& flag) { return std::atomic_ref<uint32_t>(flag).load(std::memory_order_acquire); }
-void Store(uint32_t& flag, uint32_t value) {
-  std::atomic_ref<uint32_t>(flag).store(value, std::memory_order_release);
-}
 
 constexpr SoundBufferDesc kPrimaryDesc = {kSoundBufferDescBytes, kDsbcapsPrimaryBuffer, 0, 0, nullptr};
 
@@ -66,11 +60,11 @@ void StreamInit(SoundStream& stream, SoundSystem& sound, ThreadSystem& threads, 
     StreamRelease(stream);
     return;
   }
-  Store(stream.initialised, 1);
+  StoreFlag(stream.initialised, 1);
 }
 
 void StreamStart(SoundStream& stream) {
-  if (Load(stream.initialised) == 0) return;
+  if (LoadFlag(stream.initialised) == 0) return;
   // Both halves are written before the thread runs, so rendering never runs on two threads at once.
   stream.filledHalf = 0;
   stream.fillCallback(stream.fillContext);
@@ -83,10 +77,10 @@ void StreamStart(SoundStream& stream) {
 }
 
 void StreamStop(SoundStream& stream) {
-  if (Load(stream.initialised) == 0) return;
+  if (LoadFlag(stream.initialised) == 0) return;
   static_cast<void>(stream.streamBuffer->Stop());
   stream.threads->timeEndPeriod(stream.timerPeriod);
-  Store(stream.quitRequested, 1);
+  StoreFlag(stream.quitRequested, 1);
   // A thread that was never started runs only far enough to see the quit; a running one is unaffected.
   stream.threadHandle->ResumeThread();
   // The timer keeps waking the thread until it has ended (or the wait gave up).
@@ -102,7 +96,7 @@ void StreamStop(SoundStream& stream) {
   }
   // Otherwise the thread may still be inside a refill: the device and the event stay as they are (the
   // process ends soon after), since releasing them under it would have it write into freed memory.
-  Store(stream.initialised, 0);
+  StoreFlag(stream.initialised, 0);
 }
 
 void StreamRelease(SoundStream& stream) {
@@ -115,7 +109,7 @@ void StreamRelease(SoundStream& stream) {
 }
 
 void StreamWriteBlock(SoundStream& stream, const uint8_t* block) {
-  if (Load(stream.initialised) == 0) return;
+  if (LoadFlag(stream.initialised) == 0) return;
   const uint32_t offset = stream.filledHalf * kHalfBytes;
   PlatformResult result;
   for (;;) {
@@ -123,7 +117,7 @@ void StreamWriteBlock(SoundStream& stream, const uint8_t* block) {
                                        &stream.lockAddress2, &stream.lockSize2, 0);
     if (result != kBufferLost) break;
     // The retry is bounded by the quit: a buffer that stays lost must not keep StreamStop waiting.
-    if (Load(stream.quitRequested) != 0) return;
+    if (LoadFlag(stream.quitRequested) != 0) return;
     static_cast<void>(stream.streamBuffer->Restore());
   }
   if (result != kOk) return;   // the half plays its previous sound once more
@@ -150,7 +144,7 @@ void StreamPoll(SoundStream& stream) {
 uint32_t StreamThread(void* context) {
   SoundStream& stream = *static_cast<SoundStream*>(context);
   for (;;) {
-    if (Load(stream.quitRequested) != 0) return 0;
+    if (LoadFlag(stream.quitRequested) != 0) return 0;
     if (stream.wakeEvent->WaitForSingleObject(kWakeTimeout) == kWaitTimeout) continue;
     StreamPoll(stream);
   }

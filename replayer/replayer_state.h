@@ -2,8 +2,9 @@
 // position and speed, and one VoiceState per voice. One fixed-size instance of each in the program.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
+
+#include "audio/thread_flag.h"
 
 namespace zelvo {
 
@@ -81,8 +82,7 @@ struct VoiceState {
 };
 
 // musicInitialised and musicPlaying cross threads (the main thread sets them while the stream thread
-// ticks): they are only read and written through std::atomic_ref (LoadFlag, StoreFlag), which keeps the
-// record trivially copyable, so that a reset can clear it as plain bytes.
+// ticks): they are only read and written through LoadFlag and StoreFlag.
 struct Replayer {
   uint32_t musicInitialised;
   uint32_t musicPlaying;
@@ -97,12 +97,5 @@ struct Replayer {
   VoiceState voices[4];
   SongData song;
 };
-
-inline uint32_t LoadFlag(uint32_t& flag) {
-  return std::atomic_ref<uint32_t>(flag).load(std::memory_order_acquire);
-}
-inline void StoreFlag(uint32_t& flag, uint32_t value) {
-  std::atomic_ref<uint32_t>(flag).store(value, std::memory_order_release);
-}
 
 }  // namespace zelvo
