@@ -18,10 +18,14 @@ stage() {
   if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "=== $name FAILED"; fi
 }
 
-# Configures and builds a preset; a failed build counts as one failed test.
+# Configures and builds a preset (tests and benchmarks on, whatever an earlier intro-only build of the
+# same folder chose); a failed build counts as one failed test.
 build() {
   echo "=== build $1"
-  if cmake --preset "$1" >"$logdir/configure-$1.log" 2>&1 &&
+  local options=(-DZELVO_TESTS=ON)
+  [ "$1" = release ] && options+=(-DZELVO_BENCH=ON)
+  [ "$1" = fuzz ] && options=()
+  if cmake --preset "$1" "${options[@]}" >"$logdir/configure-$1.log" 2>&1 &&
      cmake --build --preset "$1" -j "$jobs" >"$logdir/build-$1.log" 2>&1; then
     return 0
   fi
