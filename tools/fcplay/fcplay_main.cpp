@@ -86,20 +86,21 @@ bool ParseSeconds(const std::string& text, uint64_t& ticks) {
   return true;
 }
 
+bool TakesValue(const std::string& option) {
+  return option == "--render" || option == "--ticks" || option == "--seconds" || option == "--export-module";
+}
+
 // Parses the command line; returns kExitOk or the usage error's exit code.
 int ParseOptions(int argc, char** argv, Options& options) {
   bool haveLength = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::string value;
-    const bool takesValue = arg == "--render" || arg == "--ticks" || arg == "--seconds" || arg == "--export-module";
-    if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
-      value = arg.substr(arg.find('=') + 1);
-      arg = arg.substr(0, arg.find('='));
-      if (arg != "--render" && arg != "--ticks" && arg != "--seconds" && arg != "--export-module") {
-        return UsageError("option " + arg + " takes no value");
-      }
-    } else if (takesValue) {
+    if (const size_t equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+      arg.resize(equals);
+      if (!TakesValue(arg)) return UsageError("option " + arg + " takes no value");
+    } else if (TakesValue(arg)) {
       if (i + 1 >= argc) return UsageError("option " + arg + " needs a value");
       value = argv[++i];
     }
