@@ -58,7 +58,15 @@ uint64_t SampleDataBytes(const uint8_t* image) {
   return r;
 }
 
-bool Fits(size_t size, uint64_t offset, uint64_t bytes) { return offset <= size && bytes <= size - offset; }
+// An empty table fits wherever its offset points: nothing of it is read.
+bool Fits(size_t size, uint64_t offset, uint64_t bytes) {
+  return bytes == 0 || (offset <= size && bytes <= size - offset);
+}
+
+// Copies a table that passed Fits; an empty one is not touched (its offset may lie anywhere).
+void CopyTable(void* to, const uint8_t* image, uint32_t offset, size_t bytes) {
+  if (bytes != 0) std::memcpy(to, image + offset, bytes);
+}
 
 ModuleCheck Check(const uint8_t* image, size_t size, ModuleLayout& layout) {
   if (image == nullptr || size < kModuleHeaderBytes) return {false, "truncated header: an FC14 module has a 180-byte header"};
@@ -132,9 +140,9 @@ ModuleCheck LoadModule(Replayer& replayer, const uint8_t* image, size_t size) {
   for (uint32_t i = 0; i < layout.sequenceCount; ++i) {
     std::memcpy(song.sequences[i].bytes, image + kSequenceStart + i * kSequenceEntryBytes, kSequenceEntryBytes);
   }
-  std::memcpy(song.patterns, image + layout.patternOffset, layout.patternCount * kPatternBytes);
-  std::memcpy(song.frequencyMacros, image + layout.frequencyOffset, layout.frequencyMacroCount * kMacroBytes);
-  std::memcpy(song.volumeMacros, image + layout.volumeOffset, layout.volumeMacroCount * kMacroBytes);
+  CopyTable(song.patterns, image, layout.patternOffset, layout.patternCount * kPatternBytes);
+  CopyTable(song.frequencyMacros, image, layout.frequencyOffset, layout.frequencyMacroCount * kMacroBytes);
+  CopyTable(song.volumeMacros, image, layout.volumeOffset, layout.volumeMacroCount * kMacroBytes);
 
   // Samples, then wavetables, laid out one after the other; a length of 0 or 1 takes no room.
   uint32_t r = 0;
@@ -157,7 +165,7 @@ ModuleCheck LoadModule(Replayer& replayer, const uint8_t* image, size_t size) {
     e.repeatLength = length;                  // a wavetable loops over all of its words
     if (length >= 2) r += 2u * length;
   }
-  std::memcpy(song.sampleData, image + layout.sampleDataOffset, r);
+  CopyTable(song.sampleData, image, layout.sampleDataOffset, r);
 
   // The first row tick then applies entry 0's speed, and sequencePosition one past the last entry
   // wraps to entry 0.

@@ -123,6 +123,18 @@ void SetField(std::vector<uint8_t>& image, size_t at, uint32_t value) {
   for (size_t i = 0; i < 4; ++i) image[at + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
 }
 
+TEST_F(ModuleLoaderTest, EmptyTablesMayPointAnywhere) {
+  Fc14Image m;
+  m.sequence = {SameForAllVoices(0, 1)};
+  std::vector<uint8_t> image = m.Build();
+  for (size_t field : {8u, 16u, 24u, 32u}) SetField(image, field, 0xFFFFFFF0u);   // nothing is read there
+  const ModuleCheck check = Load(image);
+  ASSERT_TRUE(check.ok) << check.problem;
+  EXPECT_EQ(r.patternCount, 0);
+  EXPECT_EQ(r.volumeMacroCount, 0);
+  EXPECT_EQ(r.song.volumeMacros[255 * 64], 0xE1);
+}
+
 TEST_F(ModuleLoaderTest, BrokenImagesAreRejectedWithTheirReason) {
   const std::vector<uint8_t> good = FourVoiceSong().Build();
   ASSERT_TRUE(Load(good).ok);
