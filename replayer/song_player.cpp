@@ -127,7 +127,7 @@ struct SongPlayer::State {
   // Mixes the next tick and runs it through the output stage into `tick`.
   void RenderTick() {
     MixTickByVoice();
-    const FadeWindow fade{totalFrames, totalFrames == UINT64_MAX ? 0 : length.fadeFrames};
+    const FadeWindow fade{totalFrames, totalFrames == UINT64_MAX ? 0 : std::min(length.fadeFrames, totalFrames)};
     ProcessOutput(stage, mix, kTickFrames, ticksRendered * kFramesPerTick, fade, tick);
     ++ticksRendered;
     tickUsed = 0;
