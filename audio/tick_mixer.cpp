@@ -1,6 +1,7 @@
 // The tick mixer: 882 frames per tick, each voice resampled from its Paula rate to 44100 Hz.
 #include "audio/tick_mixer.h"
 
+#include <bit>
 #include <cstring>
 
 namespace zelvo {
@@ -124,10 +125,16 @@ void ConvertTick(AudioState& audio) {
   for (const MixFrame& frame : audio.MixAccumulator) {
     const auto left = static_cast<uint16_t>(frame.left >> 16);
     const auto right = static_cast<uint16_t>(frame.right >> 16);
-    out[0] = static_cast<uint8_t>(left);
-    out[1] = static_cast<uint8_t>(left >> 8);
-    out[2] = static_cast<uint8_t>(right);
-    out[3] = static_cast<uint8_t>(right >> 8);
+    // One 32-bit store per frame where the machine is little-endian: left in the first two bytes.
+    if constexpr (std::endian::native == std::endian::little) {
+      const uint32_t word = uint32_t{left} | uint32_t{right} << 16;
+      std::memcpy(out, &word, sizeof word);
+    } else {
+      out[0] = static_cast<uint8_t>(left);
+      out[1] = static_cast<uint8_t>(left >> 8);
+      out[2] = static_cast<uint8_t>(right);
+      out[3] = static_cast<uint8_t>(right >> 8);
+    }
     out += kOutputFrameBytes;
   }
 }
