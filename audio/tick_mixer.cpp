@@ -1,6 +1,7 @@
 // The tick mixer: 882 frames per tick, each voice resampled from its Paula rate to 44100 Hz.
 #include "audio/tick_mixer.h"
 
+#include <bit>
 #include <cstring>
 
 namespace zelvo {
@@ -13,20 +14,25 @@ constexpr uint32_t kGainNumerator = 50;
 constexpr uint32_t kGainShift = 5;
 
 // Adds the voice's 882 frames into the channels it is heard on and advances it; a part end whose
-// repeat part is too short to play switches the voice off for the rest of the tick.
+// repeat part is too short to play switches the voice off for the rest of the tick. The frames are
+// mixed in runs: each run goes up to the next part end or the end of the tick, so the frame loop
+// itself has no test but its count.
 template <bool kLeft, bool kRight>
 void MixFrames(AudioState& audio, PaulaVoice& voice) {
   MixFrame* out = audio.MixAccumulator;
   const int32_t leftGain = voice.leftGain;
   const int32_t rightGain = voice.rightGain;
-  const uint64_t step = (uint64_t{voice.step} << 32) | voice.stepFraction;
+  const uint64_t step = (uint64_t{voice.step} << 32) | voice.stepFraction;   // never 0: rate is not 0
+  const uint32_t stepWhole = voice.step;
+  const uint32_t stepFraction = voice.stepFraction;
   // Position and fraction as one unsigned 64-bit value: the carry out of the fraction goes into the
   // whole bytes in one addition.
   uint64_t pos = (uint64_t{static_cast<uint32_t>(voice.position)} << 32) | voice.positionFraction;
   const int8_t* start = voice.currentStart;
   int32_t partEnd = voice.partEnd;
 
-  for (int f = 0; f < kTickFrames; ++f) {
+  int f = 0;
+  while (f < kTickFrames) {
     auto position = static_cast<int32_t>(static_cast<uint32_t>(pos >> 32));
     while (position >= partEnd) {     // signed: the end of a part moves next into current
       position -= partEnd;
@@ -46,12 +52,34 @@ void MixFrames(AudioState& audio, PaulaVoice& voice) {
     }
     pos = (uint64_t{static_cast<uint32_t>(position)} << 32) | (pos & 0xFFFFFFFFu);
 
-    // At the last byte of a part the look-ahead byte is the one that follows the part in memory,
-    // not the first byte of the repeat part.
-    const int32_t s = BlendSample(start[position], start[position + 1], static_cast<uint32_t>(pos));
-    if constexpr (kLeft) out[f].left += s * leftGain;
-    if constexpr (kRight) out[f].right += s * rightGain;
-    pos += step;
+    // The frames before the position reaches partEnd: the smallest n with pos + n x step at or beyond
+    // partEnd. partEnd - position is at least 1 and, taken modulo 2^32, exact for any signed position.
+    const uint32_t bytesToEnd = static_cast<uint32_t>(partEnd) - static_cast<uint32_t>(position);
+    const uint64_t toEnd = (uint64_t{bytesToEnd} << 32) - (pos & 0xFFFFFFFFu);
+    const uint64_t framesToEnd = (toEnd + step - 1) / step;
+    const int run = framesToEnd < static_cast<uint64_t>(kTickFrames - f) ? static_cast<int>(framesToEnd)
+                                                                         : kTickFrames - f;
+    // Whole bytes and fraction kept apart inside the run: the fraction's carry goes into the bytes.
+    // A run never crosses partEnd, so the 64-bit index takes the same values as the 32-bit position.
+    int64_t index = position;
+    auto fraction = static_cast<uint32_t>(pos);
+    MixFrame* const runEnd = out + f + run;
+#if defined(__GNUC__)
+#pragma GCC unroll 4   // four frames per pass: the loop's own count and jump cost less per frame
+#endif
+    for (MixFrame* frame = out + f; frame != runEnd; ++frame) {
+      // At the last byte of a part the look-ahead byte is the one that follows the part in memory,
+      // not the first byte of the repeat part.
+      const int8_t* byte = start + index;
+      const int32_t s = BlendSample(byte[0], byte[1], fraction);
+      if constexpr (kLeft) frame->left += s * leftGain;
+      if constexpr (kRight) frame->right += s * rightGain;
+      const uint32_t sum = fraction + stepFraction;
+      index += int64_t{stepWhole} + (sum < fraction ? 1 : 0);
+      fraction = sum;
+    }
+    pos = (uint64_t{static_cast<uint32_t>(index)} << 32) | fraction;
+    f += run;
   }
   voice.position = static_cast<int32_t>(static_cast<uint32_t>(pos >> 32));
   voice.positionFraction = static_cast<uint32_t>(pos);
@@ -100,10 +128,16 @@ void ConvertTick(AudioState& audio) {
   for (const MixFrame& frame : audio.MixAccumulator) {
     const auto left = static_cast<uint16_t>(frame.left >> 16);
     const auto right = static_cast<uint16_t>(frame.right >> 16);
-    out[0] = static_cast<uint8_t>(left);
-    out[1] = static_cast<uint8_t>(left >> 8);
-    out[2] = static_cast<uint8_t>(right);
-    out[3] = static_cast<uint8_t>(right >> 8);
+    // One 32-bit store per frame where the machine is little-endian: left in the first two bytes.
+    if constexpr (std::endian::native == std::endian::little) {
+      const uint32_t word = uint32_t{left} | uint32_t{right} << 16;
+      std::memcpy(out, &word, sizeof word);
+    } else {
+      out[0] = static_cast<uint8_t>(left);
+      out[1] = static_cast<uint8_t>(left >> 8);
+      out[2] = static_cast<uint8_t>(right);
+      out[3] = static_cast<uint8_t>(right >> 8);
+    }
     out += kOutputFrameBytes;
   }
 }

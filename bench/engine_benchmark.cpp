@@ -1,5 +1,8 @@
 // How fast the sound engine renders: one tick (20 ms of sound) of a four-voice song per iteration,
-// reported as seconds of sound per second of CPU ("realtime"), next to a plain copy of the same bytes.
+// reported as seconds of sound per second of CPU ("realtime", the multiple of real time) and as CPU
+// time per voice and frame ("voice_frame"), next to a plain copy of the same bytes. For the figures
+// of record: engine_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true (the
+// medians).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -25,9 +28,13 @@ void RenderSong(benchmark::State& state, const std::vector<uint8_t>& image) {
     RenderOfflineTick(*song, tick);
     benchmark::DoNotOptimize(tick);
   }
-  // Each iteration is 20 ms of sound: as a rate, seconds of sound per second of CPU.
+  // Each iteration is 20 ms of sound: as a rate, seconds of sound per second of CPU, the multiple of
+  // real time ("3.4k/s" is 3400 x real time).
   state.counters["realtime"] = benchmark::Counter(static_cast<double>(state.iterations()) / 50.0,
                                                   benchmark::Counter::kIsRate);
+  // Seconds of CPU per voice and frame: a tick mixes 4 voices x 882 frames ("1.6n" is 1.6 ns).
+  state.counters["voice_frame"] = benchmark::Counter(
+      static_cast<double>(kVoiceCount * kTickFrames), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 void RenderIntroSong(benchmark::State& state) {
   const std::span<const uint8_t> song = EmbeddedSong();

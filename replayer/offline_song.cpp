@@ -9,6 +9,10 @@ namespace zelvo {
 
 ModuleCheck LoadOfflineSong(OfflineSong& song, const uint8_t* image, size_t size) {
   ReplayerReset(song.replayer);
+  return LoadClearedOfflineSong(song, image, size);
+}
+
+ModuleCheck LoadClearedOfflineSong(OfflineSong& song, const uint8_t* image, size_t size) {
   AudioReset(song.audio);
   song.binding = ReplayerBinding{&song.replayer, &song.audio};
   song.audio.tickCallback = ReplayerTickCallback;

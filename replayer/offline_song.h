@@ -26,6 +26,11 @@ struct OfflineSong {
 // then loaded but not playing. On a rejected image the song stays reset (every tick is silence).
 ModuleCheck LoadOfflineSong(OfflineSong& song, const uint8_t* image, size_t size);
 
+// As LoadOfflineSong, for a song whose Replayer record is already all zero bytes, as ReplayerReset
+// leaves it (a caller that clears only what it wrote, such as the fuzzer, saves the clearing of the
+// whole record).
+ModuleCheck LoadClearedOfflineSong(OfflineSong& song, const uint8_t* image, size_t size);
+
 // From the next tick on, the replayer plays (as the intro's music start after its prefill).
 void StartOfflineSong(OfflineSong& song);
 

@@ -4,6 +4,8 @@
 #include <new>
 
 #include "app/intro.h"
+#include "assets/picture/credits_picture.h"
+#include "assets/song/embedded_song.h"
 #include "app/intro_main.h"
 #include "platform/win32/win32_platform.h"
 
@@ -18,6 +20,8 @@ alignas(zelvo::Intro) unsigned char introStorage[sizeof(zelvo::Intro)];
 
 // The image entry point (linked with -e ZelvoEntry / /ENTRY:ZelvoEntry). It never returns.
 extern "C" void ZelvoEntry() {
+  zelvo::UnpackCreditsPicture();   // into .bss, before anything reads them
+  zelvo::UnpackEmbeddedSong();
   zelvo::Intro* intro = ::new (static_cast<void*>(introStorage)) zelvo::Intro();   // zeroed, then starting values
   zelvo::Win32Platform platform(::GetModuleHandleA(nullptr));
   const int exitCode = zelvo::RunIntro(*intro, platform.View());

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "assets/packing/packed_bytes.h"
 #include "assets/picture/font_art.h"
 #include "assets/picture/sprite_art.h"
 
@@ -118,11 +119,27 @@ consteval PictureBytes BuildCreditsPicture() {
   return picture;
 }
 
+#if ZELVO_PACKED_ASSETS
+// Packed while the program compiles; UnpackCreditsPicture makes the picture in zeroed storage.
+constexpr PictureBytes kBuiltPicture = BuildCreditsPicture();
+constexpr size_t kPackedPictureBytes = PackedSize(kBuiltPicture);
+constexpr std::array<uint8_t, kPackedPictureBytes> kPackedPicture = Pack<kPackedPictureBytes>(kBuiltPicture);
+PictureBytes unpackedPicture;
+#else
 constexpr PictureBytes kCreditsPicture = BuildCreditsPicture();
+#endif
 
 }  // namespace
 
+#if ZELVO_PACKED_ASSETS
+void UnpackCreditsPicture() { UnpackBytes(kPackedPicture.data(), unpackedPicture.data(), unpackedPicture.size()); }
+
+std::span<const uint8_t, kCreditsPictureBytes> CreditsPicture() { return unpackedPicture; }
+#else
+void UnpackCreditsPicture() {}
+
 std::span<const uint8_t, kCreditsPictureBytes> CreditsPicture() { return kCreditsPicture; }
+#endif
 
 std::span<const uint8_t, kPaletteBytes> CreditsPicturePalette() {
   return CreditsPicture().subspan<kPaletteOffset, kPaletteBytes>();

@@ -19,6 +19,10 @@ inline constexpr size_t kPictureHeight = 32;
 inline constexpr size_t kPixelBytes = kPictureWidth * kPictureHeight;   // 12032
 inline constexpr size_t kSpriteFirstRow = 9;     // sprite frame 0 at columns 0-15, frame 1 at 16-31
 
+// Makes the picture where the program carries it packed (the Windows intro); call once at start-up,
+// before any of the views below. Does nothing where the picture is carried as it stands.
+void UnpackCreditsPicture();
+
 // The whole picture file, header included.
 std::span<const uint8_t, kCreditsPictureBytes> CreditsPicture();
 

@@ -52,7 +52,7 @@ exe=$root/build-windows/bin/zelvo.exe
 [ -f "$exe" ] || { fail "build: no $exe"; finish; }
 
 size=$(stat -c %s "$exe")
-if [ "$size" -le 65536 ]; then pass "size: zelvo.exe is $size bytes (at most 65536)"; else fail "size: zelvo.exe is $size bytes, over 65536"; fi
+if [ "$size" -le 32768 ]; then pass "size: zelvo.exe is $size bytes (at most 32768)"; else fail "size: zelvo.exe is $size bytes, over 32768"; fi
 imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '[:lower:]' '[:upper:]' | sort | tr '\n' ' ')
 if [ "$imports" = "DDRAW.DLL DSOUND.DLL GDI32.DLL KERNEL32.DLL USER32.DLL WINMM.DLL " ]; then
   pass "imports: $imports"
