@@ -13,6 +13,7 @@
 
 #include "assets/song/embedded_song.h"
 #include "replayer/offline_song.h"
+#include "tools/fcplay/live_playback.h"
 #include "tools/fcplay/wav_writer.h"
 
 namespace {
@@ -130,9 +131,6 @@ int ParseOptions(int argc, char** argv, Options& options) {
     }
   }
   if (options.help) return kExitOk;
-  if (options.renderPath.empty() && options.exportPath.empty() && !options.info) {
-    return UsageError("nothing to do: give --render FILE, --info or --export-module FILE");
-  }
   if (!options.exportPath.empty() && !options.module.empty()) {
     return UsageError("--export-module writes the embedded song and takes no MODULE");
   }
@@ -140,8 +138,6 @@ int ParseOptions(int argc, char** argv, Options& options) {
     if (!EndsWith(options.renderPath, ".wav") && !EndsWith(options.renderPath, ".raw")) {
       return UsageError("--render FILE must end in .wav or .raw");
     }
-  } else if (haveLength || options.introStart) {
-    return UsageError("--ticks, --seconds and --intro-start go with --render");
   }
   return kExitOk;
 }
@@ -263,6 +259,26 @@ int Run(int argc, char** argv) {
   if (!options.exportPath.empty()) {
     if (!WriteFile(options.exportPath.c_str(), embedded.data(), embedded.size())) return kExitRejected;
     if (options.renderPath.empty() && !options.info) return kExitOk;
+  }
+
+  if (options.renderPath.empty() && options.exportPath.empty() && !options.info) {
+    LiveSettings live;
+    live.length.ticks = options.ticks;
+    live.introStart = options.introStart;
+    const LiveModuleLoader load = [&](size_t, SongPlayer& player, std::string& name) {
+      std::vector<uint8_t> bytes;
+      if (options.module.empty()) {
+        bytes.assign(embedded.begin(), embedded.end());
+        name = "embedded song";
+      } else {
+        if (!ReadModuleFile(options.module.c_str(), bytes)) return false;
+        name = options.module;
+      }
+      const ModuleCheck check = player.Load(bytes.data(), bytes.size());
+      if (!check.ok) std::fprintf(stderr, "fcplay: %s: rejected: %s\n", name.c_str(), check.problem);
+      return check.ok;
+    };
+    return PlayLive(live, load);
   }
 
   std::vector<uint8_t> image;
