@@ -69,7 +69,7 @@ class Session {
     if (startLines_) WriteOut(FormatStartLine(facts_) + "\n");
     paused_ = false;
     stream_.Play(player, settings_.introStart ? kIntroSilentTicks : 0);
-    if (keys_ && !terminal_.Entered()) terminal_.Enter(STDIN_FILENO, STDOUT_FILENO);
+    if ((keys_ || view_) && !terminal_.Entered()) terminal_.Enter(keys_ ? STDIN_FILENO : -1, STDOUT_FILENO);
     Draw(drawnLines_ == 0);
     for (;;) {
       const HeardTick heard = stream_.Heard();
@@ -131,7 +131,7 @@ class Session {
         const bool hadTerminal = terminal_.Entered();
         terminal_.Leave();
         SuspendSelf();
-        if (hadTerminal) terminal_.Enter(STDIN_FILENO, STDOUT_FILENO);
+        if (hadTerminal) terminal_.Enter(keys_ ? STDIN_FILENO : -1, STDOUT_FILENO);
         drawnLines_ = 0;   // the shell wrote below the block: draw it anew underneath
         Draw(true);
         if (!paused_) stream_.PlayOn();
@@ -141,7 +141,7 @@ class Session {
         // Continued after a stop that was not ours: the shell may have reset the terminal.
         if (terminal_.Entered()) {
           terminal_.Leave();
-          terminal_.Enter(STDIN_FILENO, STDOUT_FILENO);
+          terminal_.Enter(keys_ ? STDIN_FILENO : -1, STDOUT_FILENO);
         }
         return ModuleEnd::kEnded;
       case PlaybackSignal::kResized:
