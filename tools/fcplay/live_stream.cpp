@@ -75,8 +75,9 @@ void LiveStream::Fill() {
   }
   HalfRecord& half = halves_[stream_.filledHalf];
   const uint32_t sequence = half.sequence.load(std::memory_order_relaxed);
+  // Odd while written. Each field store is a release, so that a reader who sees a new value also sees
+  // the odd sequence number before it (the seqlock without fences).
   half.sequence.store(sequence + 1, std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_release);
 
   uint32_t songBytes = songEnded_ ? 0 : kHalfBytes;
   for (int tick = 0; tick < kTicksPerBlock; ++tick) {
@@ -95,16 +96,16 @@ void LiveStream::Fill() {
     }
     std::memset(out + frames * 2, 0, (static_cast<size_t>(kTickFrames) - frames) * 2 * sizeof(int16_t));
     const SongPosition after = frames > 0 ? player_->Position() : before;
-    record.frame.store(before.frame, std::memory_order_relaxed);
-    record.stepRow.store(after.sequenceStep << 8 | (after.row & 0xFF), std::memory_order_relaxed);
-    record.pass.store(after.pass, std::memory_order_relaxed);
+    record.frame.store(before.frame, std::memory_order_release);
+    record.stepRow.store(after.sequenceStep << 8 | (after.row & 0xFF), std::memory_order_release);
+    record.pass.store(after.pass, std::memory_order_release);
     for (int v = 0; v < 4; ++v) {
       VoiceView voice = frames > 0 ? player_->Voice(v) : VoiceView{};
       voice.muted = (mute >> v & 1) != 0;
-      record.voices[v].store(PackVoice(voice), std::memory_order_relaxed);
+      record.voices[v].store(PackVoice(voice), std::memory_order_release);
     }
   }
-  half.songBytes.store(songBytes, std::memory_order_relaxed);
+  half.songBytes.store(songBytes, std::memory_order_release);
   half.sequence.store(sequence + 2, std::memory_order_release);
 
   // The volume scales the finished samples: at 100 % they stay exactly as rendered.
@@ -133,15 +134,14 @@ HeardTick LiveStream::Heard() const {
   for (int attempt = 0; attempt < 4; ++attempt) {
     const uint32_t before = half.sequence.load(std::memory_order_acquire);
     if ((before & 1) != 0) continue;
-    const uint32_t songBytes = half.songBytes.load(std::memory_order_relaxed);
-    heard.frame = record.frame.load(std::memory_order_relaxed) + offset % kTickBytes / kOutputFrameBytes;
-    const uint32_t stepRow = record.stepRow.load(std::memory_order_relaxed);
+    const uint32_t songBytes = half.songBytes.load(std::memory_order_acquire);
+    heard.frame = record.frame.load(std::memory_order_acquire) + offset % kTickBytes / kOutputFrameBytes;
+    const uint32_t stepRow = record.stepRow.load(std::memory_order_acquire);
     heard.step = stepRow >> 8;
     heard.row = stepRow & 0xFF;
-    heard.pass = record.pass.load(std::memory_order_relaxed);
-    for (int v = 0; v < 4; ++v) heard.voices[v] = UnpackVoice(record.voices[v].load(std::memory_order_relaxed));
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (half.sequence.load(std::memory_order_relaxed) != before) continue;
+    heard.pass = record.pass.load(std::memory_order_acquire);
+    for (int v = 0; v < 4; ++v) heard.voices[v] = UnpackVoice(record.voices[v].load(std::memory_order_acquire));
+    if (half.sequence.load(std::memory_order_relaxed) != before) continue;   // after the acquires above
     heard.known = true;
     heard.ended = offset >= songBytes;
     return heard;
