@@ -130,6 +130,7 @@ TEST_F(StreamThreadTest, ThreadThatDoesNotEndInTimeNeverTouchesAReleasedDevice) 
 TEST_F(StreamThreadTest, HoldStopsPlaybackAndRefillsUntilPlayOnWhichCanRenderBothHalvesAnew) {
   Init();
   StreamStart(stream);
+  ASSERT_TRUE(fake.threads.event.WaitForWaiter(kPatience));   // in step with the thread from here on
   WakeAt(100);
   WakeAt(35280);
   ASSERT_EQ(filler->fills, 3);
