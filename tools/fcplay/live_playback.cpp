@@ -51,7 +51,7 @@ size_t TerminalColumns() {
 class Session {
  public:
   Session(const LiveSettings& settings, LiveStream& stream) : settings_(settings), stream_(stream) {
-    muteMask_ = settings.sound.muteMask;
+    muteMask_ = settings.muteMask;
     view_ = !settings.quiet && isatty(STDOUT_FILENO) == 1;
     startLines_ = !settings.quiet && !view_;
     keys_ = isatty(STDIN_FILENO) == 1;
@@ -65,7 +65,7 @@ class Session {
     facts_.count = static_cast<uint32_t>(settings_.moduleCount);
     facts_.steps = player.SequenceLength();
     facts_.passFrames = player.PassTicks() * kTickFrames;
-    facts_.loops = settings_.length.ticks != 0 ? 1 : settings_.length.loops;
+    facts_.loops = settings_.loops;
     if (startLines_) WriteOut(FormatStartLine(facts_) + "\n");
     paused_ = false;
     stream_.Play(player, settings_.introStart ? kIntroSilentTicks : 0);
@@ -270,14 +270,8 @@ int PlayLive(const LiveSettings& settings, const LiveModuleLoader& load) {
     // The stream thread owns the player while it plays: hold it before the player is loaded anew.
     stream->Hold();
     std::string name;
-    bool loaded = load(index, *player, name);
-    if (loaded) {
-      player->SetOptions(settings.sound);
-      player->SetLength(settings.length);
-      if (settings.startStep != 0) player->SeekToStep(settings.startStep);
-    } else {
-      exitCode = 1;
-    }
+    const bool loaded = load(index, *player, name);
+    if (!loaded) exitCode = 1;
     ModuleEnd end = backwards ? ModuleEnd::kPrevious : ModuleEnd::kNext;
     if (loaded) end = session.PlayModule(*player, name, index);
     if (end == ModuleEnd::kQuit) break;

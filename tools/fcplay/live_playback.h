@@ -13,15 +13,15 @@ namespace zelvo {
 
 struct LiveSettings {
   size_t moduleCount = 1;       // modules in the playlist
-  SoundOptions sound;           // the starting sound options (mutes from --mute/--solo, --gain, ...)
-  SongLength length;            // loops 0: each module plays until stopped
-  uint32_t startStep = 0;       // sequence step to begin at
+  uint32_t loops = 1;           // passes each module plays, for the view; 0: until stopped
+  uint8_t muteMask = 0;         // the voices muted from the start (--mute, --solo)
   bool introStart = false;      // the intro's 400 ms of silence in front of each module
   bool quiet = false;           // nothing on standard output
 };
 
-// Loads playlist entry index into player and names it for the view; prints its own one-line error and
-// returns false when the module cannot be read or is rejected.
+// Loads playlist entry index into player with every option applied (sound, length, start step) and
+// names it for the view; prints its own one-line error and returns false when the module cannot be
+// read or is rejected.
 using LiveModuleLoader = std::function<bool(size_t index, SongPlayer& player, std::string& name)>;
 
 // The message when no sound device opens.
