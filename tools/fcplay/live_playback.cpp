@@ -52,6 +52,7 @@ class Session {
  public:
   Session(const LiveSettings& settings, LiveStream& stream) : settings_(settings), stream_(stream) {
     muteMask_ = settings.muteMask;
+    stream_.SetMuteMask(muteMask_);   // the mutes the keys change later start as the options set them
     view_ = !settings.quiet && isatty(STDOUT_FILENO) == 1;
     startLines_ = !settings.quiet && !view_;
     keys_ = isatty(STDIN_FILENO) == 1;
