@@ -4,8 +4,9 @@
   sound CASE   the bytes that reach the device equal --render's for the same options (CASE: default,
                stereo, filter, mute), and a seek by key plays on exactly as a render from that step
   terminal CASE  the status block and the keys through a pseudo-terminal under a small job-control
-               shell: pause, seek, mute, volume, Esc, q, Ctrl-C, SIGTERM, SIGHUP, Ctrl-Z and fg; the
+               shell: pause, seek, mute, volume, Esc, q, n and p, Ctrl-C, SIGTERM, SIGHUP, Ctrl-Z and fg; the
                terminal settings afterwards (and while suspended) equal those before
+  playlist     to a pipe one line per module, a rejected module skipped with exit code 1; --quiet
   nodevice     no sound device: one line of ours on standard error and nothing else, exit code 1
 
 Usage: live_playback_test.py FCPLAY WORKDIR KIND [CASE]
@@ -67,6 +68,38 @@ def expect_played(capture, rendered, at, what):
         diff = next((i for i in range(min(len(got), len(want))) if got[i] != want[i]), min(len(got), len(want)))
         fail(f"{what}: the sound differs from the render at byte {diff} of {len(want)} (captured {len(got)})")
     return at + len(want)
+
+
+def modules(names):
+    """The intro's song under each name, in the work folder; a name starting with "bad" is no module."""
+    paths = []
+    for name in names:
+        path = os.path.join(WORK, name)
+        if name.startswith("bad"):
+            with open(path, "wb") as f:
+                f.write(b"FC14 but not a module")
+        else:
+            subprocess.run([FCPLAY, "--export-module", path], check=True, timeout=60)
+        paths.append(path)
+    return paths
+
+
+def playlist_case():
+    """To a pipe: one line per module as it starts; a module that is rejected is reported and skipped,
+    the others play, and the exit code is 1 at the end."""
+    capture = os.path.join(WORK, "playlist-capture.raw")
+    done = subprocess.run([FCPLAY, "--seconds", "0.5"] + modules(["a.fc14", "bad.fc14", "b.fc14"]),
+                          stdin=subprocess.DEVNULL, capture_output=True, text=True, env=disk_env(capture),
+                          timeout=60)
+    if done.stdout != "playing 1/3: a.fc14 (0:51.2)\nplaying 3/3: b.fc14 (0:51.2)\n":
+        fail(f"the pipe got {done.stdout!r}")
+    if done.returncode != 1 or len(done.stderr.splitlines()) != 1 or "bad.fc14: rejected" not in done.stderr:
+        fail(f"exit {done.returncode}, error output {done.stderr!r}")
+    done = subprocess.run([FCPLAY, "--quiet", "--seconds", "0.2"] + modules(["a.fc14"]),
+                          stdin=subprocess.DEVNULL, capture_output=True, text=True, env=disk_env(capture),
+                          timeout=60)
+    if done.returncode != 0 or done.stdout or done.stderr:
+        fail(f"--quiet: exit {done.returncode}, output {done.stdout!r}, error output {done.stderr!r}")
 
 
 def sound_case():
@@ -213,11 +246,13 @@ STEP = r"step +(\d+)/\d+ +row +\d+ "
 
 def terminal_case():
     capture = os.path.join(WORK, CASE + "-capture.raw")
-    args = ["--seconds", "600"]
+    args = ["--loops", "0"]
+    if CASE == "playlist":
+        args += modules(["a.fc14", "b.fc14"])
     shell = Shell(args, disk_env(capture))
     try:
         shell.set_mark()
-        shell.expect(r"fcplay  embedded song  \[1/1\]", "the block's first line")
+        shell.expect(r"fcplay  (embedded song|a\.fc14)  \[1/\d\]", "the block's first line")
         shell.expect(STEP, "the step line")
         shell.expect(r"space pause +left/right step", "the key help")
         if termios.tcgetattr(shell.slave)[3] & (termios.ICANON | termios.ECHO):
@@ -245,6 +280,15 @@ def terminal_case():
             shell.send(b"x")   # ignored
             shell.send(b"q")
             shell.finish(0)
+        elif CASE == "playlist":
+            shell.send(b"n")
+            shell.expect(r"fcplay  b\.fc14  \[2/2\]", "n: the next module")
+            shell.send(b"p")
+            shell.expect(r"fcplay  a\.fc14  \[1/2\]", "p: the previous module")
+            shell.send(b"p")
+            shell.expect(r"fcplay  a\.fc14  \[1/2\]", "p on the first module: it starts again")
+            shell.send(b"nn")
+            shell.finish(0)   # past the end of the list
         elif CASE == "escape":
             shell.send(b"\x1b")
             shell.finish(0)
@@ -317,5 +361,5 @@ def nodevice_case():
 
 
 os.makedirs(WORK, exist_ok=True)
-{"sound": sound_case, "terminal": terminal_case, "nodevice": nodevice_case}[KIND]()
+{"sound": sound_case, "terminal": terminal_case, "nodevice": nodevice_case, "playlist": playlist_case}[KIND]()
 print(f"ok {KIND} {CASE}")

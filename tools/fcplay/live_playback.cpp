@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -92,6 +93,7 @@ class Session {
  private:
   // Waits for a key, a signal or the next redraw; kEnded when the module simply plays on.
   ModuleEnd Wait(SongPlayer& player) {
+    if (!inbox_.empty()) return TakeKeys(player);
     pollfd fds[2] = {{PlaybackSignalFd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
     const nfds_t count = keys_ ? 2 : 1;
     // A block that changed (a key) is drawn as soon as the rate allows, the view otherwise every 100 ms.
@@ -114,11 +116,18 @@ class Session {
         keys_ = false;   // the terminal closed: play on without keys
         return ModuleEnd::kEnded;
       }
-      for (ssize_t i = 0; i < n; ++i) {
-        if (const ModuleEnd end = HandleKey(decoder_.Feed(bytes[i]), player); end != ModuleEnd::kEnded) return end;
-      }
+      inbox_.insert(inbox_.end(), bytes, bytes + n);
     }
-    return ModuleEnd::kEnded;
+    return TakeKeys(player);
+  }
+
+  // Decodes the bytes read so far; a key that ends the module leaves the bytes after it for the next.
+  ModuleEnd TakeKeys(SongPlayer& player) {
+    size_t used = 0;
+    ModuleEnd end = ModuleEnd::kEnded;
+    while (used < inbox_.size() && end == ModuleEnd::kEnded) end = HandleKey(decoder_.Feed(inbox_[used++]), player);
+    inbox_.erase(inbox_.begin(), inbox_.begin() + static_cast<std::ptrdiff_t>(used));
+    return end;
   }
 
   ModuleEnd HandleSignal(PlaybackSignal signal, int number) {
@@ -234,6 +243,7 @@ class Session {
   LiveStream& stream_;
   RawTerminal terminal_;
   KeyDecoder decoder_;
+  std::vector<uint8_t> inbox_;   // bytes read from the terminal and not yet decoded
   ViewFacts facts_;
   HeardTick heard_;
   Clock::time_point lastDraw_{};
