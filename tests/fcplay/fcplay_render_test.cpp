@@ -42,6 +42,7 @@ TEST_F(FcplayRender, UsageErrorsAreOneLineWithExitTwo) {
       {"--info --stems", "go with --render"},
       {"--info --ticks 5", "go with --render"},
       {"--version=2", "version"},
+      {"--info --render -", "standard output"},
   };
   for (const auto& c : cases) {
     const RunResult r = RunFcplay(c.args);

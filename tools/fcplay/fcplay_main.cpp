@@ -36,26 +36,6 @@ bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
   return true;
 }
 
-// The modules of the command line that can be read, each failure reported on its own line.
-std::vector<PlaylistEntry> ReadPlaylist(const FcplayOptions& options, int& status) {
-  std::vector<PlaylistEntry> playlist;
-  if (options.modules.empty()) {
-    playlist.push_back(EmbeddedEntry());
-    return playlist;
-  }
-  for (const std::string& path : options.modules) {
-    PlaylistEntry entry;
-    std::string problem;
-    if (ReadPlaylistEntry(path, entry, problem)) {
-      playlist.push_back(std::move(entry));
-    } else {
-      std::fprintf(stderr, "fcplay: %s: %s\n", path.c_str(), problem.c_str());
-      status = kExitRejected;
-    }
-  }
-  return playlist;
-}
-
 // --info for every module; a module that does not load is reported and skipped.
 int PrintInfo(const FcplayOptions& options, const std::vector<PlaylistEntry>& playlist) {
   int status = kExitOk;
@@ -114,7 +94,6 @@ int Run(int argc, char** argv) {
     if (options.renderPath.empty() && !options.info) return kExitOk;
   }
 
-  int status = kExitOk;
   if (WantsLivePlayback(options)) {
 #if ZELVO_LIVE_PLAYBACK
     return PlayLivePlaylist(options);
@@ -124,7 +103,9 @@ int Run(int argc, char** argv) {
     return kExitUsage;
 #endif
   }
-  const std::vector<PlaylistEntry> playlist = ReadPlaylist(options, status);
+
+  int status = kExitOk;
+  const std::vector<PlaylistEntry> playlist = ReadPlaylist(options.modules, status);
   if (options.info) status = std::max(status, PrintInfo(options, playlist));
   if (!options.renderPath.empty()) status = std::max(status, RenderPlaylist(options, playlist));
   return status;

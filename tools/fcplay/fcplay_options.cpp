@@ -244,6 +244,7 @@ int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
                   EndsWith(options.renderPath, ".raw"),
               "--render FILE must end in .wav, .flac, .ogg or .raw (or be - or DIR/)");
       }
+      Check(options.renderPath != "-" || !options.info, "--info and --render - both write to standard output");
       const bool ogg = directory ? options.format == "ogg" : EndsWith(options.renderPath, ".ogg");
       Check(quality.empty() || ogg, "--quality goes with .ogg");
     } else {

@@ -57,4 +57,23 @@ PlaylistEntry EmbeddedEntry() {
   return PlaylistEntry{"embedded song", "", std::vector<uint8_t>(song.begin(), song.end())};
 }
 
+std::vector<PlaylistEntry> ReadPlaylist(const std::vector<std::string>& modules, int& status) {
+  std::vector<PlaylistEntry> playlist;
+  if (modules.empty()) {
+    playlist.push_back(EmbeddedEntry());
+    return playlist;
+  }
+  for (const std::string& path : modules) {
+    PlaylistEntry entry;
+    std::string problem;
+    if (ReadPlaylistEntry(path, entry, problem)) {
+      playlist.push_back(std::move(entry));
+    } else {
+      std::fprintf(stderr, "fcplay: %s: %s\n", path.c_str(), problem.c_str());
+      status = 1;
+    }
+  }
+  return playlist;
+}
+
 }  // namespace zelvo::fcplay

@@ -23,4 +23,8 @@ bool ReadPlaylistEntry(const std::string& path, PlaylistEntry& entry, std::strin
 // The intro's own song as an entry.
 PlaylistEntry EmbeddedEntry();
 
+// The modules named on the command line that can be read (the embedded song when none is named); each
+// one that cannot be read is reported on its own line on stderr and sets `status` to 1.
+std::vector<PlaylistEntry> ReadPlaylist(const std::vector<std::string>& modules, int& status);
+
 }  // namespace zelvo::fcplay
