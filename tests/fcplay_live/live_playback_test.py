@@ -2,7 +2,7 @@
 """fcplay's live playback as a user meets it, with SDL's disk sound driver standing in for the sound card.
 
   sound CASE   the bytes that reach the device equal --render's for the same options (CASE: default,
-               stereo, filter, mute), and a seek by key plays on exactly as a render from that step
+               stereo, filter, mute, intro), and a seek by key plays on exactly as a render from that step
   terminal CASE  the status block and the keys through a pseudo-terminal under a small job-control
                shell: pause, seek, mute, volume, Esc, q, n and p, Ctrl-C, SIGTERM, SIGHUP, Ctrl-Z and fg; the
                terminal settings afterwards (and while suspended) equal those before
@@ -104,7 +104,7 @@ def playlist_case():
 
 def sound_case():
     options = {"default": [], "stereo": ["--stereo", "50"], "filter": ["--filter", "a500"],
-               "mute": ["--mute", "1"]}[CASE]
+               "mute": ["--mute", "1"], "intro": ["--intro-start"]}[CASE]
     length = ["--seconds", "2"]
     capture = os.path.join(WORK, CASE + "-capture.raw")
     done = subprocess.run([FCPLAY] + length + options, stdin=subprocess.DEVNULL, capture_output=True,
@@ -116,6 +116,8 @@ def sound_case():
     rendered = render(length + options, CASE)
     with open(capture, "rb") as f:
         captured = f.read()
+    if CASE == "intro" and first_sound(captured) < 70560:
+        fail(f"--intro-start: the song began after {first_sound(captured)} bytes, not 400 ms (70560)")
     end = expect_played(captured, rendered, first_sound(captured), "live playback")
     if captured[end:].strip(b"\0"):
         fail("sound after the end of the song")
