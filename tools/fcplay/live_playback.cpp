@@ -56,7 +56,9 @@ class Session {
     stream_.SetMuteMask(muteMask_);   // the mutes the keys change later start as the options set them
     view_ = !settings.quiet && isatty(STDOUT_FILENO) == 1;
     startLines_ = !settings.quiet && !view_;
-    keys_ = isatty(STDIN_FILENO) == 1;
+    // Keys only from a terminal whose foreground we are: a player started with & would otherwise be
+    // stopped by the terminal as soon as it changed its settings.
+    keys_ = isatty(STDIN_FILENO) == 1 && tcgetpgrp(STDIN_FILENO) == getpgrp();
   }
 
   // Plays the loaded player until it ends, a key moves on or a quit comes.
