@@ -24,9 +24,29 @@ Intro intro;
 enum class PageState : int { kWaiting = 0, kRunning = 1, kEnded = 2 };
 PageState state = PageState::kWaiting;
 
-// Time spent in loop passes that presented a frame (compose, blit, conversion and put to the canvas).
+// Time spent in loop passes that presented a frame (compose, blit, conversion and put to the canvas),
+// and, measured among them under the same conditions, plain copies of the picture's screen lines.
 double presentMs = 0.0;
 uint32_t presentsTimed = 0;
+double copyMs = 0.0;
+uint32_t copiesTimed = 0;
+constexpr uint32_t kFramesPerCopyBatch = 30;   // every 30th frame
+constexpr uint32_t kCopiesPerBatch = 20;
+constexpr size_t kPictureLineBytes = 472 * 1600;   // screen lines 64-535
+uint8_t copyFrom[kPictureLineBytes];
+uint8_t copyTo[kPictureLineBytes];
+uint32_t copySink;   // read back, so the copies cannot be left out
+
+// Copies the picture's screen lines count times; returns the milliseconds it took.
+double TimePlainCopies(uint32_t count) {
+  const double start = emscripten_get_now();
+  for (uint32_t i = 0; i < count; ++i) {
+    copyFrom[(i * 7919u) % kPictureLineBytes] = static_cast<uint8_t>(i);
+    std::memcpy(copyTo, copyFrom, kPictureLineBytes);
+    copySink += copyTo[(i * 104729u) % kPictureLineBytes];
+  }
+  return emscripten_get_now() - start;
+}
 
 EM_JS(void, zelvo_page_ended, (int exitCode), {
   if (window.zelvoPage && window.zelvoPage.introEnded) window.zelvoPage.introEnded(exitCode);
@@ -58,7 +78,10 @@ EM_BOOL OnAnimationFrame(double /*time*/, void* /*user*/) {
     }
     if (pass == LoopPass::kPresented) {
       presentMs += emscripten_get_now() - start;
-      ++presentsTimed;
+      if (++presentsTimed % kFramesPerCopyBatch == 0) {
+        copyMs += TimePlainCopies(kCopiesPerBatch);
+        copiesTimed += kCopiesPerBatch;
+      }
     }
     if (pass != LoopPass::kMessage) return EM_TRUE;
   }
@@ -110,21 +133,11 @@ EMSCRIPTEN_KEEPALIVE uint32_t zelvo_frames_shown() { return platform.display.Fra
 EMSCRIPTEN_KEEPALIVE double zelvo_present_ms() { return presentsTimed == 0 ? 0.0 : presentMs / presentsTimed; }
 EMSCRIPTEN_KEEPALIVE uint32_t zelvo_presents_timed() { return presentsTimed; }
 
-// Mean milliseconds of a plain copy of the picture's screen lines (472 x 1600 bytes), over repeats copies.
-EMSCRIPTEN_KEEPALIVE double zelvo_plain_copy_ms(int repeats) {
-  constexpr size_t kBytes = 472 * 1600;
-  static uint8_t from[kBytes];
-  static uint8_t to[kBytes];
-  static uint32_t sink;   // read back, so the copies cannot be left out
-  const uint32_t count = repeats < 1 ? 1 : static_cast<uint32_t>(repeats);
-  const double start = emscripten_get_now();
-  for (uint32_t i = 0; i < count; ++i) {
-    from[i % kBytes] = static_cast<uint8_t>(i);
-    std::memcpy(to, from, kBytes);
-    sink += to[(i * 7919u) % kBytes];
-  }
-  const double elapsed = emscripten_get_now() - start;
-  return sink == 0xFFFFFFFFu ? 0.0 : elapsed / count;
+// Mean milliseconds of a plain copy of the picture's screen lines (472 x 1600 bytes), timed among the
+// frames; 0 before the first 30 frames.
+EMSCRIPTEN_KEEPALIVE double zelvo_plain_copy_ms() {
+  if (copiesTimed == 0 || copySink == 0xFFFFFFFFu) return 0.0;
+  return copyMs / copiesTimed;
 }
 
 }  // extern "C"

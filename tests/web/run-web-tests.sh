@@ -2,7 +2,8 @@
 # The web pages in headless Chromium: builds the `web` preset, makes the reference files with the release
 # build's fcplay and zelvo-frames, serves build-web/web from 127.0.0.1 and runs web_tests.js with
 # puppeteer-core (from npm, as locked in package-lock.json; the browser is Debian's chromium).
-# Needs: scripts/setup.sh web, and build-release/bin/{fcplay,zelvo-frames}. Works as root without a display.
+# Needs: scripts/setup.sh web (run-tests.sh runs it), and build-release/bin/{fcplay,zelvo-frames}. Works
+# as root without a display.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -14,7 +15,13 @@ done
 # The pages.
 (cd "$root" && cmake --preset web >/dev/null && cmake --build --preset web -j "$(nproc)" >/dev/null)
 
-# puppeteer-core as locked, without a browser of its own.
+# npm where node came without it (Debian's nodejs), then puppeteer-core as locked, without a browser of
+# its own.
+if ! command -v npm >/dev/null; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends npm >/dev/null
+fi
 export PUPPETEER_SKIP_DOWNLOAD=1
 if ! cmp -s "$here/package-lock.json" "$here/node_modules/.package-lock.json" 2>/dev/null; then
   (cd "$here" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
@@ -56,4 +63,4 @@ for _ in $(seq 100); do
 done
 [ -n "$port" ] || { echo "web tests: the server did not start" >&2; cat "$work/server.log" >&2; exit 1; }
 
-node "$here/web_tests.js" "http://127.0.0.1:$port" "$work"
+node "$here/web_tests.js" "http://127.0.0.1:$port" "$work" "$root/build-web/web"

@@ -1,8 +1,8 @@
 // Drives the intro page and the player page in headless Chromium and checks them against the desktop
 // tools: the picture's structure against zelvo-frames, every sample handed to Web Audio against
 // fcplay --render, the player's refusals against the loader's own messages.
-// Usage: node web_tests.js BASE_URL WORK_DIR (WORK_DIR holds the reference files that
-// run-web-tests.sh made). Prints "ok"/"not ok" per check and ends with "web: N passed, M failed".
+// Usage: node web_tests.js BASE_URL WORK_DIR WEB_DIR (WORK_DIR holds the reference files that
+// run-web-tests.sh made, WEB_DIR the served pages). Prints "ok"/"not ok" per check and ends with "web: N passed, M failed".
 'use strict';
 
 const fs = require('fs');
@@ -11,7 +11,7 @@ const path = require('path');
 const crypto = require('crypto');
 const puppeteer = require('puppeteer-core');
 
-const [baseUrl, work] = process.argv.slice(2);
+const [baseUrl, work, webDir] = process.argv.slice(2);
 const kRate = 44100;
 const kBlockSamples = 2 * 8820;   // one half of the stream's loop, stereo samples
 let passed = 0;
@@ -158,6 +158,19 @@ async function newPage(browser, file) {
   return page;
 }
 
+// The intro page with its script and wasm: at most 200 KB, at most 80 KB gzipped.
+function testSizes(webDir) {
+  const zlib = require('zlib');
+  let raw = 0, packed = 0;
+  for (const name of ['index.html', 'index.js', 'index.wasm', 'web_audio.js']) {
+    const bytes = fs.readFileSync(path.join(webDir, name));
+    raw += bytes.length;
+    packed += zlib.gzipSync(bytes, {level: 9}).length;
+  }
+  console.log(`# the intro page: ${raw} bytes, ${packed} gzipped`);
+  check('intro page, script, sound code and wasm within 200 KB, 80 KB gzipped', raw <= 200 * 1024 && packed <= 80 * 1024, `${raw} / ${packed}`);
+}
+
 async function testIntro(browser) {
   const expected = pictureExpectations();
   const page = await newPage(browser, 'index.html');
@@ -197,6 +210,37 @@ async function testIntro(browser) {
     await sleep(120);
   }
   check('intro: the ring reports a moving play cursor', new Set(cursors).size === 3, cursors.join(', '));
+
+  // Without the focus the picture stands still while frames go on being shown (the browser's focus is
+  // faked: a headless page cannot lose it); a hidden page shows no frames. The music plays on in both.
+  const same = (a, b) => a.length === b.length && a.every((c, i) => c === b[i]);
+  await page.evaluate(() => {
+    document.hasFocus = () => false;
+    window.dispatchEvent(new Event('blur'));
+  });
+  await sleep(300);
+  const blurred = [await canvasRgb(page), await page.evaluate(() => [window.zelvoTest.framesShown(), window.zelvoAudio.capturedLength])];
+  await sleep(700);
+  const stillBlurred = [await canvasRgb(page), await page.evaluate(() => [window.zelvoTest.framesShown(), window.zelvoAudio.capturedLength])];
+  await page.evaluate(() => {
+    delete document.hasFocus;
+    window.dispatchEvent(new Event('focus'));
+  });
+  await sleep(300);
+  const focused = await canvasRgb(page);
+  check('intro: without the focus the picture stands still and the music plays on; with it the picture moves again',
+        same(blurred[0], stillBlurred[0]) && stillBlurred[1][0] > blurred[1][0] && stillBlurred[1][1] > blurred[1][1] && !same(focused, stillBlurred[0]),
+        `frames ${blurred[1][0]} -> ${stillBlurred[1][0]}, samples ${blurred[1][1]} -> ${stillBlurred[1][1]}`);
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await sleep(300);
+  const hidden = await page.evaluate(() => [document.hidden, window.zelvoTest.framesShown(), window.zelvoAudio.capturedLength]);
+  await sleep(1000);
+  const stillHidden = await page.evaluate(() => [window.zelvoTest.framesShown(), window.zelvoAudio.capturedLength]);
+  await other.close();
+  await page.bringToFront();
+  check('intro: a hidden page shows no frames and the music plays on', hidden[0] && stillHidden[0] === hidden[1] && stillHidden[1] > hidden[2],
+        `hidden ${hidden[0]}, frames ${hidden[1]} -> ${stillHidden[0]}, samples ${hidden[2]} -> ${stillHidden[1]}`);
 
   const frames = await page.evaluate(() => window.zelvoTest.framesShown());
   const timing = await page.evaluate(() => window.zelvoTest.frameTiming());
@@ -353,6 +397,7 @@ async function testPlayer(browser) {
            '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required', `--user-data-dir=${profile}`],
   });
   try {
+    testSizes(webDir);
     await testIntro(browser);
     await testPlayer(browser);
   } catch (error) {
