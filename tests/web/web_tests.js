@@ -223,14 +223,15 @@ async function testIntro(browser) {
   await sleep(700);
   const stillBlurred = [await canvasRgb(page), await page.evaluate(() => [window.zelvoTest.framesShown(), window.zelvoAudio.capturedLength])];
   await page.evaluate(() => {
-    delete document.hasFocus;
+    document.hasFocus = () => true;
     window.dispatchEvent(new Event('focus'));
   });
   await sleep(300);
   const focused = await canvasRgb(page);
+  await page.evaluate(() => delete document.hasFocus);
   check('intro: without the focus the picture stands still and the music plays on; with it the picture moves again',
         same(blurred[0], stillBlurred[0]) && stillBlurred[1][0] > blurred[1][0] && stillBlurred[1][1] > blurred[1][1] && !same(focused, stillBlurred[0]),
-        `frames ${blurred[1][0]} -> ${stillBlurred[1][0]}, samples ${blurred[1][1]} -> ${stillBlurred[1][1]}`);
+        `still ${same(blurred[0], stillBlurred[0])}, moving again ${!same(focused, stillBlurred[0])}, frames ${blurred[1][0]} -> ${stillBlurred[1][0]}, samples ${blurred[1][1]} -> ${stillBlurred[1][1]}`);
   const other = await browser.newPage();
   await other.bringToFront();
   await sleep(300);
@@ -266,6 +267,30 @@ async function testIntro(browser) {
   const grown = (await page.evaluate(() => window.zelvoAudio.capturedLength)) > later;
   check('intro: a click starts it again, with pictures and sound', again && shownAfter > shownBefore && grown,
         `running ${again}, frames ${shownBefore} -> ${shownAfter}, sound grew ${grown}`);
+  await page.close();
+}
+
+// Where the browser gives no AudioWorklet, the same ring plays behind a ScriptProcessorNode.
+async function testFallback(browser) {
+  const page = await browser.newPage();
+  page.on('pageerror', (e) => console.log(`# page error: ${e.message}`));
+  await page.evaluateOnNewDocument(() => {
+    Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', {get: () => undefined});
+  });
+  await page.goto(`${baseUrl}/index.html`);
+  await page.waitForFunction(() => window.zelvoTest && window.zelvoTest.ready(), {timeout: 10000});
+  await page.click('#overlay');
+  await waitFor(async () => (await page.evaluate(() => window.zelvoAudio.capturedLength)) >= 3 * kRate * 2, 10000, 200);
+  const first = await page.evaluate(() => window.zelvoAudio.position());
+  await sleep(150);
+  const second = await page.evaluate(() => window.zelvoAudio.position());
+  const pcm = await capturedPcm(page);
+  const reference = readInt16(path.join(work, 'intro.raw'));
+  const count = Math.min(pcm.length, reference.length);
+  const diff = firstDifference(pcm, reference, count);
+  const kind = await page.evaluate(() => window.zelvoTest.audioKind());
+  check('intro: without an AudioWorklet a ScriptProcessorNode plays the same sound', kind === 'ScriptProcessorNode' &&
+        count >= 3 * kRate * 2 && diff === -1 && first !== second, `${kind}, ${count} samples, first difference ${diff}, cursor ${first} -> ${second}`);
   await page.close();
 }
 
@@ -399,6 +424,7 @@ async function testPlayer(browser) {
   try {
     testSizes(webDir);
     await testIntro(browser);
+    await testFallback(browser);
     await testPlayer(browser);
   } catch (error) {
     check('the pages run to the end of the checks', false, error.stack);
