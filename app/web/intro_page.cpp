@@ -31,7 +31,7 @@ uint32_t presentsTimed = 0;
 double copyMs = 0.0;
 uint32_t copiesTimed = 0;
 constexpr uint32_t kFramesPerCopyBatch = 30;   // every 30th frame
-constexpr uint32_t kCopiesPerBatch = 20;
+constexpr uint32_t kCopiesPerBatch = 50;
 constexpr size_t kPictureLineBytes = 472 * 1600;   // screen lines 64-535
 uint8_t copyFrom[kPictureLineBytes];
 uint8_t copyTo[kPictureLineBytes];

@@ -33,6 +33,7 @@ SongPlayer player;
 SoundStream stream;
 int16_t block[2 * kBlockFrames];
 uint64_t halfFrame[2];          // the song frame at which each half of the loop starts
+uint16_t halfLevels[2][kTicksPerBlock][kVoiceCount];   // each voice's peak in each tick of each half
 bool playing = false;
 std::vector<uint8_t> image;    // the module being played, for the WAV file
 char problem[160];
@@ -45,9 +46,15 @@ EM_JS(void, zelvo_player_block, (double frame, int muteMask), {
 // The stream's fill routine: the next 8820 frames of the song into the half named by filledHalf.
 void FillHalf(void* /*context*/) {
   const uint64_t frame = player.Position().frame;
-  const size_t made = player.Render(block, kBlockFrames);
+  const uint32_t half = stream.filledHalf & 1;
+  size_t made = 0;
+  // Tick by tick, to keep each tick's levels for the meters of the sound being heard.
+  for (int tick = 0; tick < kTicksPerBlock; ++tick) {
+    made += player.Render(block + 2 * made, kTickFrames);
+    for (int v = 0; v < kVoiceCount; ++v) halfLevels[half][tick][v] = player.Voice(v).level;
+  }
   std::memset(block + 2 * made, 0, (kBlockFrames - made) * kOutputFrameBytes);
-  halfFrame[stream.filledHalf & 1] = frame;
+  halfFrame[half] = frame;
   zelvo_player_block(static_cast<double>(frame), player.Options().muteMask);
   StreamWriteBlock(stream, reinterpret_cast<const uint8_t*>(block));
 }
@@ -180,9 +187,15 @@ EMSCRIPTEN_KEEPALIVE uint32_t zelvo_player_row_now() { return player.Position().
 EMSCRIPTEN_KEEPALIVE double zelvo_player_frame_now() { return static_cast<double>(player.Position().frame); }
 EMSCRIPTEN_KEEPALIVE double zelvo_player_heard_frame() { return static_cast<double>(playing ? HeardFrame() : player.Position().frame); }
 EMSCRIPTEN_KEEPALIVE uint32_t zelvo_player_sequence_length() { return player.SequenceLength(); }
-// Peak of voice v over the last rendered tick, 0..32767.
+// Peak of voice v, 0..32767, over the tick being heard (while paused: the last tick rendered).
 EMSCRIPTEN_KEEPALIVE uint32_t zelvo_player_level(int voice) {
-  return voice >= 0 && voice < kVoiceCount ? player.Voice(voice).level : 0u;
+  if (voice < 0 || voice >= kVoiceCount) return 0;
+  uint32_t cursor = 0;
+  if (!playing || stream.streamBuffer == nullptr || stream.streamBuffer->GetCurrentPosition(&cursor) != kOk) {
+    return player.Voice(voice).level;
+  }
+  const uint32_t half = (cursor / kHalfBytes) & 1;
+  return halfLevels[half][(cursor % kHalfBytes) / kTickBytes][voice];
 }
 
 // One pass of the loaded module as a WAV file (16-bit stereo 44100 Hz, as fcplay --render writes it, cut
