@@ -49,13 +49,14 @@ void ProcessOutput(OutputStage& stage, const MixFrame* sums, int frames, uint64_
   int64_t* left = stage.left;
   int64_t* right = stage.right;
   if (stereo) {
+    // l x same + r x other = r x 65536 + (l - r) x same, and the same for the right: one product.
     const int64_t same = stage.sameWeight;
-    const int64_t other = stage.otherWeight;
     for (int f = 0; f < frames; ++f) {
       const int64_t l = sums[f].left;
       const int64_t r = sums[f].right;
-      left[f] = (l * same + r * other) >> kStereoWeightBits;
-      right[f] = (r * same + l * other) >> kStereoWeightBits;
+      const int64_t d = (l - r) * same;
+      left[f] = ((r << kStereoWeightBits) + d) >> kStereoWeightBits;
+      right[f] = ((l << kStereoWeightBits) - d) >> kStereoWeightBits;
     }
   } else {
     for (int f = 0; f < frames; ++f) {
@@ -63,10 +64,7 @@ void ProcessOutput(OutputStage& stage, const MixFrame* sums, int frames, uint64_
       right[f] = sums[f].right;
     }
   }
-  if (filtered) {
-    FilterChainBlock(stage.filters, 0, left, frames);
-    FilterChainBlock(stage.filters, 1, right, frames);
-  }
+  if (filtered) FilterChainFrames(stage.filters, left, right, frames);
   if (gain) {
     const int64_t factor = stage.gainFactor;
     for (int f = 0; f < frames; ++f) {
@@ -86,16 +84,14 @@ void ProcessOutput(OutputStage& stage, const MixFrame* sums, int frames, uint64_
     }
   }
   uint64_t clipped = 0;
-  for (int f = 0; f < 2 * frames; ++f) {
-    int64_t v = (f & 1 ? right[f >> 1] : left[f >> 1]) >> 16;
-    if (v > INT16_MAX) {
-      v = INT16_MAX;
-      ++clipped;
-    } else if (v < INT16_MIN) {
-      v = INT16_MIN;
-      ++clipped;
-    }
-    out[f] = static_cast<int16_t>(v);
+  for (int f = 0; f < frames; ++f) {
+    const int64_t l = left[f] >> 16;
+    const int64_t r = right[f] >> 16;
+    const int64_t cl = l < INT16_MIN ? INT16_MIN : (l > INT16_MAX ? INT16_MAX : l);
+    const int64_t cr = r < INT16_MIN ? INT16_MIN : (r > INT16_MAX ? INT16_MAX : r);
+    clipped += static_cast<uint64_t>(cl != l) + static_cast<uint64_t>(cr != r);
+    out[2 * f] = static_cast<int16_t>(cl);
+    out[2 * f + 1] = static_cast<int16_t>(cr);
   }
   stage.clipped += clipped;
 }
