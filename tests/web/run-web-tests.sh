@@ -40,6 +40,7 @@ trap cleanup EXIT
 "$bin/fcplay" --render "$work/intro.raw" --seconds 12 --intro-start
 "$bin/fcplay" --export-module "$work/song.fc14"
 "$bin/fcplay" --render "$work/song.raw" --seconds 60 "$work/song.fc14"
+"$bin/fcplay" --render "$work/song-mute12.raw" --seconds 60 --mute 1,2 "$work/song.fc14"
 "$bin/fcplay" --render "$work/song.wav" "$work/song.fc14"
 "$bin/fcplay" --info "$work/song.fc14" >"$work/info.txt"
 "$bin/zelvo-frames" --out "$work/frames" --frames 180 --only 1,30,60,90,120,150,180 --format raw
@@ -63,4 +64,4 @@ for _ in $(seq 100); do
 done
 [ -n "$port" ] || { echo "web tests: the server did not start" >&2; cat "$work/server.log" >&2; exit 1; }
 
-node "$here/web_tests.js" "http://127.0.0.1:$port" "$work" "$root/build-web/web"
+node "$here/web_tests.js" "http://127.0.0.1:$port" "$work" "$root/build-web/web" "$bin"

@@ -1,17 +1,19 @@
 // Drives the intro page and the player page in headless Chromium and checks them against the desktop
 // tools: the picture's structure against zelvo-frames, every sample handed to Web Audio against
-// fcplay --render, the player's refusals against the loader's own messages.
-// Usage: node web_tests.js BASE_URL WORK_DIR WEB_DIR (WORK_DIR holds the reference files that
-// run-web-tests.sh made, WEB_DIR the served pages). Prints "ok"/"not ok" per check and ends with "web: N passed, M failed".
+// fcplay --render (with --start and --mute for the player's seek and mute), the player's facts against
+// fcplay --info and its refusals against the loader's own messages.
+// Usage: node web_tests.js BASE_URL WORK_DIR WEB_DIR BIN_DIR (WORK_DIR holds the reference files that
+// run-web-tests.sh made, WEB_DIR the served pages, BIN_DIR the release build's tools). Prints "ok"/"not ok" per check and ends with "web: N passed, M failed".
 'use strict';
 
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const crypto = require('crypto');
+const {execFileSync} = require('child_process');
 const puppeteer = require('puppeteer-core');
 
-const [baseUrl, work, webDir] = process.argv.slice(2);
+const [baseUrl, work, webDir, bin] = process.argv.slice(2);
 const kRate = 44100;
 const kBlockSamples = 2 * 8820;   // one half of the stream's loop, stereo samples
 let passed = 0;
@@ -294,26 +296,28 @@ async function testFallback(browser) {
   await page.close();
 }
 
-// Checks every block the player handed to Web Audio against the uninterrupted render at the song frame
-// it came from: equal with no voice muted; with voices 1 and 2 (the right side) muted, the left side
-// equal and the right silent.
-function blockFaults(pcm, blocks, reference) {
+// Checks every block the player handed to Web Audio against fcplay's render of the song at the frame it
+// came from: the plain render with no voice muted, the render with --mute 1,2 while voices 1 and 2 were
+// muted (then the right side, where those voices sound, must also be silent).
+function blockFaults(pcm, blocks, references) {
   const faults = [];
   let checked = 0, muted = 0;
   for (let k = 0; k < blocks.length && (k + 1) * kBlockSamples <= pcm.length; k++) {
     const {frame, muteMask} = blocks[k];
+    const reference = references[muteMask];
+    if (!reference) {
+      faults.push(`block ${k} has muted voices ${muteMask}, which the test never asks for`);
+      break;
+    }
     const got = pcm.subarray(k * kBlockSamples, (k + 1) * kBlockSamples);
     const want = reference.subarray(2 * frame, 2 * frame + kBlockSamples);
-    if (want.length < kBlockSamples) break;
-    for (let i = 0; i < kBlockSamples; i++) {
-      const right = (i & 1) === 1;
-      const expected = muteMask === 6 && right ? 0 : want[i];
-      if (muteMask !== 0 && muteMask !== 6) break;
-      if (got[i] !== expected) {
-        faults.push(`block ${k} (frame ${frame}, mute ${muteMask}) differs at sample ${i}: ${got[i]} for ${expected}`);
-        break;
-      }
+    if (want.length < kBlockSamples) {
+      faults.push(`block ${k} at frame ${frame} lies past the reference`);
+      break;
     }
+    const diff = firstDifference(got, want, kBlockSamples);
+    if (diff !== -1) faults.push(`block ${k} (frame ${frame}, muted ${muteMask}) differs at sample ${diff}: ${got[diff]} for ${want[diff]}`);
+    if (muteMask === 6 && got.some((v, i) => (i & 1) === 1 && v !== 0)) faults.push(`block ${k}: the right side sounds with voices 1 and 2 muted`);
     checked++;
     if (muteMask === 6) muted++;
     if (faults.length > 3) break;
@@ -349,11 +353,11 @@ async function testPlayer(browser) {
 
   // Next step: the sound goes on from the start of the following sequence step.
   const before = await page.evaluate(() => window.zelvoTest.position());
+  const blocksBeforeSeek = (await page.evaluate(() => window.zelvoTest.blocks())).length;
   await page.click('#next');
   const after = await page.evaluate(() => window.zelvoTest.position());
   check('player: "next step" moves to the next sequence step', after.step === before.step + 1 || after.step === before.step + 2,
         `step ${before.step} -> ${after.step}`);
-  const blocksAtSeek = (await page.evaluate(() => window.zelvoTest.blocks())).length;
   await sleep(1500);
 
   // Voices 1 and 2 (the right side) muted.
@@ -377,12 +381,22 @@ async function testPlayer(browser) {
 
   pcm = await capturedPcm(page);
   const blocks = await page.evaluate(() => window.zelvoTest.blocks());
-  const seekBlock = blocks[blocksAtSeek - 2 >= 0 ? blocksAtSeek - 2 : 0];
-  const jumped = blocks.slice(1).some((b, k) => b.frame !== blocks[k].frame + 8820 && b.frame % 882 === 0 && b.frame > blocks[k].frame);
-  const {faults, checked, muted} = blockFaults(pcm, blocks, reference);
-  check('player: after the seek, the mute and the pause every block equals the uninterrupted render at its frame (right side silent while voices 1 and 2 are muted)',
-        faults.length === 0 && jumped && muted >= 2 && checked === Math.floor(pcm.length / kBlockSamples),
-        `${checked} blocks checked, ${muted} muted, seek seen ${jumped} (near frame ${seekBlock && seekBlock.frame}); ${faults.join('; ')}`);
+  const references = {0: reference, 6: readInt16(path.join(work, 'song-mute12.raw'))};
+  const {faults, checked, muted} = blockFaults(pcm, blocks, references);
+  check('player: every block handed to Web Audio, through the seek, the mute and the pause, equals fcplay --render (--mute 1,2 while voices 1 and 2 are muted) at its frame',
+        faults.length === 0 && muted >= 2 && checked === Math.floor(pcm.length / kBlockSamples),
+        `${checked} blocks checked, ${muted} muted; ${faults.join('; ')}`);
+
+  // The seek landed where fcplay --start begins: its first blocks are those of fcplay --start STEP.
+  const seek = blocks.findIndex((b, k) => k >= blocksBeforeSeek && k > 0 && b.frame !== blocks[k - 1].frame + 8820);
+  const startRender = path.join(work, `start-${after.step}.raw`);
+  execFileSync(path.join(bin, 'fcplay'), ['--render', startRender, '--seconds', '2', '--start', String(after.step), path.join(work, 'song.fc14')]);
+  const fromStart = readInt16(startRender);
+  const seekCount = 2 * kBlockSamples;
+  const seekDiff = seek < 0 ? -2 : firstDifference(pcm.subarray(seek * kBlockSamples), fromStart, seekCount);
+  check(`player: after "next step" the sound is fcplay --start ${after.step}`, seek > 0 && blocks[seek].muteMask === 0 &&
+        blocks[seek + 1].frame === blocks[seek].frame + 8820 && seekDiff === -1,
+        `seek at block ${seek} (frame ${seek >= 0 ? blocks[seek].frame : '-'}), first difference ${seekDiff}`);
 
   // One pass as a WAV file, byte for byte fcplay's.
   const wavHash = await page.evaluate(async () => {
