@@ -40,7 +40,9 @@ trap cleanup EXIT
 "$bin/fcplay" --render "$work/intro.raw" --seconds 12 --intro-start
 "$bin/fcplay" --export-module "$work/song.fc14"
 "$bin/fcplay" --render "$work/song.raw" --seconds 60 "$work/song.fc14"
-"$bin/fcplay" --render "$work/song-mute12.raw" --seconds 60 --mute 1,2 "$work/song.fc14"
+for voices in 1 2 1,2; do
+  "$bin/fcplay" --render "$work/song-mute${voices/,/}.raw" --seconds 60 --mute "$voices" "$work/song.fc14"
+done
 "$bin/fcplay" --render "$work/song.wav" "$work/song.fc14"
 "$bin/fcplay" --info "$work/song.fc14" >"$work/info.txt"
 "$bin/zelvo-frames" --out "$work/frames" --frames 180 --only 1,30,60,90,120,150,180 --format raw

@@ -228,12 +228,16 @@ async function testIntro(browser) {
     document.hasFocus = () => true;
     window.dispatchEvent(new Event('focus'));
   });
-  await sleep(300);
-  const focused = await canvasRgb(page);
+  // The sprite switches every 300 ms: within a second the picture differs from the frozen one.
+  let movesAgain = false;
+  for (let i = 0; i < 10 && !movesAgain; i++) {
+    await sleep(100);
+    movesAgain = !same(await canvasRgb(page), stillBlurred[0]);
+  }
   await page.evaluate(() => delete document.hasFocus);
   check('intro: without the focus the picture stands still and the music plays on; with it the picture moves again',
-        same(blurred[0], stillBlurred[0]) && stillBlurred[1][0] > blurred[1][0] && stillBlurred[1][1] > blurred[1][1] && !same(focused, stillBlurred[0]),
-        `still ${same(blurred[0], stillBlurred[0])}, moving again ${!same(focused, stillBlurred[0])}, frames ${blurred[1][0]} -> ${stillBlurred[1][0]}, samples ${blurred[1][1]} -> ${stillBlurred[1][1]}`);
+        same(blurred[0], stillBlurred[0]) && stillBlurred[1][0] > blurred[1][0] && stillBlurred[1][1] > blurred[1][1] && movesAgain,
+        `still ${same(blurred[0], stillBlurred[0])}, moving again ${movesAgain}, frames ${blurred[1][0]} -> ${stillBlurred[1][0]}, samples ${blurred[1][1]} -> ${stillBlurred[1][1]}`);
   const other = await browser.newPage();
   await other.bringToFront();
   await sleep(300);
@@ -297,8 +301,8 @@ async function testFallback(browser) {
 }
 
 // Checks every block the player handed to Web Audio against fcplay's render of the song at the frame it
-// came from: the plain render with no voice muted, the render with --mute 1,2 while voices 1 and 2 were
-// muted (then the right side, where those voices sound, must also be silent).
+// came from: the plain render with no voice muted, the render with --mute 1, --mute 2 or --mute 1,2 while
+// those voices were muted (with both, the right side, where they sound, must also be silent).
 function blockFaults(pcm, blocks, references) {
   const faults = [];
   let checked = 0, muted = 0;
@@ -356,8 +360,6 @@ async function testPlayer(browser) {
   const blocksBeforeSeek = (await page.evaluate(() => window.zelvoTest.blocks())).length;
   await page.click('#next');
   const after = await page.evaluate(() => window.zelvoTest.position());
-  check('player: "next step" moves to the next sequence step', after.step === before.step + 1 || after.step === before.step + 2,
-        `step ${before.step} -> ${after.step}`);
   await sleep(1500);
 
   // Voices 1 and 2 (the right side) muted.
@@ -374,18 +376,27 @@ async function testPlayer(browser) {
   const atPause = await audioLength(page);
   await sleep(500);
   const stillAtPause = await audioLength(page);
+  const blocksAtPause = (await page.evaluate(() => window.zelvoTest.blocks())).length;
   await page.click('#play');
   await waitFor(async () => (await audioLength(page)) >= stillAtPause + 3 * kBlockSamples, 5000, 100);
-  check('player: pause stops the sound, play goes on', paused && atPause === stillAtPause, `paused ${paused}, ${atPause} -> ${stillAtPause}`);
   await page.click('#play');
 
   pcm = await capturedPcm(page);
   const blocks = await page.evaluate(() => window.zelvoTest.blocks());
-  const references = {0: reference, 6: readInt16(path.join(work, 'song-mute12.raw'))};
+  // The two boxes are clicked one after the other: a block may come between them with one voice muted.
+  const references = {0: reference, 2: readInt16(path.join(work, 'song-mute1.raw')), 4: readInt16(path.join(work, 'song-mute2.raw')),
+                      6: readInt16(path.join(work, 'song-mute12.raw'))};
   const {faults, checked, muted} = blockFaults(pcm, blocks, references);
-  check('player: every block handed to Web Audio, through the seek, the mute and the pause, equals fcplay --render (--mute 1,2 while voices 1 and 2 are muted) at its frame',
+  check('player: every block handed to Web Audio, through the seek, the mutes and the pause, equals fcplay --render (with --mute as muted) at its frame',
         faults.length === 0 && muted >= 2 && checked === Math.floor(pcm.length / kBlockSamples),
         `${checked} blocks checked, ${muted} muted; ${faults.join('; ')}`);
+
+  // Play goes on from the frame that was being heard: one within the two halves in the loop at the pause.
+  const resumed = blocks[blocksAtPause];
+  const heardSpan = [blocks[blocksAtPause - 2].frame, blocks[blocksAtPause - 1].frame + 8820];
+  check('player: pause stops the sound, play goes on from where it was heard', paused && atPause === stillAtPause &&
+        resumed.frame >= heardSpan[0] && resumed.frame < heardSpan[1],
+        `paused ${paused}, samples ${atPause} -> ${stillAtPause}, resumed at frame ${resumed.frame} of ${heardSpan.join('..')}`);
 
   // The seek landed where fcplay --start begins: its first blocks are those of fcplay --start STEP.
   const seek = blocks.findIndex((b, k) => k >= blocksBeforeSeek && k > 0 && b.frame !== blocks[k - 1].frame + 8820);
@@ -394,7 +405,9 @@ async function testPlayer(browser) {
   const fromStart = readInt16(startRender);
   const seekCount = 2 * kBlockSamples;
   const seekDiff = seek < 0 ? -2 : firstDifference(pcm.subarray(seek * kBlockSamples), fromStart, seekCount);
-  check(`player: after "next step" the sound is fcplay --start ${after.step}`, seek > 0 && blocks[seek].muteMask === 0 &&
+  // The step shown before the click is the one rendered last, at most one ahead of the one heard.
+  check(`player: after "next step" the sound is fcplay --start ${after.step} (step ${before.step} was shown)`,
+        (after.step === before.step || after.step === before.step + 1) && seek > 0 && blocks[seek].muteMask === 0 &&
         blocks[seek + 1].frame === blocks[seek].frame + 8820 && seekDiff === -1,
         `seek at block ${seek} (frame ${seek >= 0 ? blocks[seek].frame : '-'}), first difference ${seekDiff}`);
 
