@@ -14,28 +14,38 @@ intptr_t WindowProcRoutine(void* context, WindowHandle window, uint32_t message,
 
 }  // namespace
 
+LoopPass RunLoopPass(Intro& intro, LoopEnd& end) {
+  WindowSystem& windows = intro.platform->window;
+  WindowMessage message{};
+  if (windows.PeekMessageA(message)) {
+    if (message.message == kWmQuit) {
+      const auto quitCode = static_cast<int32_t>(static_cast<uint32_t>(message.wParam));
+      windows.PostQuitMessage(quitCode);
+      end = LoopEnd{false, quitCode};
+      return LoopPass::kEnded;
+    }
+    windows.TranslateMessage(message);
+    windows.DispatchMessageA(message);
+    return LoopPass::kMessage;
+  }
+  if (windows.GetFocus() != intro.MainWindow) return LoopPass::kIdle;
+  // The lock and the flip wait for the display: they set the pace of the frames.
+  if (!PresentFrame(intro.display, intro.visuals, intro.frame, intro.colours, intro.ActiveFlag)) {
+    end = LoopEnd{true, kDisplayFailureExitCode};
+    return LoopPass::kEnded;
+  }
+  return LoopPass::kPresented;
+}
+
 LoopEnd RunMessageLoop(Intro& intro) {
   WindowSystem& windows = intro.platform->window;
+  LoopEnd end{};
   for (;;) {
-    WindowMessage message{};
-    if (windows.PeekMessageA(message)) {
-      if (message.message == kWmQuit) {
-        const auto quitCode = static_cast<int32_t>(static_cast<uint32_t>(message.wParam));
-        windows.PostQuitMessage(quitCode);
-        return LoopEnd{false, quitCode};
-      }
-      windows.TranslateMessage(message);
-      windows.DispatchMessageA(message);
-    } else if (windows.GetFocus() == intro.MainWindow) {
-      // The lock and the flip wait for the display: they set the pace of the frames.
-      if (!PresentFrame(intro.display, intro.visuals, intro.frame, intro.colours, intro.ActiveFlag)) {
-        return LoopEnd{true, kDisplayFailureExitCode};
-      }
-    } else {
-      // Nothing is drawn without the focus: sleep until the next message instead of polling (at most
-      // 10 ms, which the pictures do not notice).
-      windows.WaitMessage(kUnfocusedWait);
-    }
+    const LoopPass pass = RunLoopPass(intro, end);
+    if (pass == LoopPass::kEnded) return end;
+    // Nothing is drawn without the focus: sleep until the next message instead of polling (at most
+    // 10 ms, which the pictures do not notice).
+    if (pass == LoopPass::kIdle) windows.WaitMessage(kUnfocusedWait);
   }
 }
 

@@ -34,6 +34,18 @@ struct LoopEnd {
   int quitCode;         // else: the wParam of the WM_QUIT
 };
 
+// What one pass of the message loop did.
+enum class LoopPass {
+  kMessage,     // took a message and dispatched it
+  kPresented,   // found the queue empty and presented a frame
+  kIdle,        // found the queue empty and the main window without the focus: nothing drawn
+  kEnded,       // took WM_QUIT (posted again) or the display failed: end holds how
+};
+
+// One pass of the message loop: takes one message and dispatches it, or, with an empty queue, presents a
+// frame if the main window has the focus. On kEnded, end says how the loop ended.
+LoopPass RunLoopPass(Intro& intro, LoopEnd& end);
+
 // Takes one message per pass and dispatches it; on a pass with an empty queue presents a frame if the
 // main window has the focus, and otherwise waits at most 10 ms for the next message. Ends at WM_QUIT
 // (posted again for whoever looks next) or when the display fails.

@@ -25,7 +25,7 @@ constexpr WaveFormat kStreamFormat = {kWaveFormatPcm, 2, 44100, 176400, 4, 16, 0
 using FillRoutine = void (*)(void* context);
 
 // One per program. quitRequested and initialised are read by the stream thread while the main thread
-// writes them: they are touched only through std::atomic_ref, so the record stays plain bytes that
+// writes them: they are touched only through LoadFlag and StoreFlag, so the record stays plain bytes that
 // StreamInit can clear.
 struct SoundStream {
   SoundDevice* device;

@@ -9,12 +9,21 @@ namespace zelvo {
 
 // Reads a flag that another thread may write; what was written before its store is seen after this.
 inline uint32_t LoadFlag(uint32_t& flag) {
+#if defined(__cpp_lib_atomic_ref)
   return std::atomic_ref<uint32_t>(flag).load(std::memory_order_acquire);
+#else
+  // A standard library without atomic_ref (the web build's): the compiler's own atomic access.
+  return __atomic_load_n(&flag, __ATOMIC_ACQUIRE);
+#endif
 }
 
 // Writes a flag that another thread may read.
 inline void StoreFlag(uint32_t& flag, uint32_t value) {
+#if defined(__cpp_lib_atomic_ref)
   std::atomic_ref<uint32_t>(flag).store(value, std::memory_order_release);
+#else
+  __atomic_store_n(&flag, value, __ATOMIC_RELEASE);
+#endif
 }
 
 }  // namespace zelvo

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs the whole test suite: release build with its unit,
-# tool and end-to-end tests, the Windows intro under Wine, the address+undefined and thread sanitizer
-# builds, and a bounded fuzz run.
+# tool and end-to-end tests, the Windows intro under Wine, the web pages in headless Chromium, the
+# address+undefined and thread sanitizer builds, and a bounded fuzz run.
 # Ends with one line "tests: N passed, M failed"; the exit code is 0 only when nothing failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -52,6 +52,8 @@ if build release; then
   run_ctest release
   # The native Windows intro, cross-built and run under Wine (needs the release build's fcplay).
   if [ -x tests/wine/run-wine-tests.sh ]; then stage "wine" tests/wine/run-wine-tests.sh; fi
+  # The web pages in headless Chromium (needs the release build's fcplay and zelvo-frames).
+  if [ -x tests/web/run-web-tests.sh ]; then stage "web" tests/web/run-web-tests.sh; fi
 fi
 if build asan; then run_ctest asan; fi
 if build tsan; then run_ctest tsan; fi

@@ -1,0 +1,240 @@
+// The FC14 player in a web page (player.html): a module from a file (or the intro's own song) played
+// through the song player and the same sound stream as the intro: halves of the 70560-byte loop refilled
+// on the page's 40 ms wake-ups. Play and pause, the previous and next sequence step, a mute per voice,
+// the module's facts, a level per voice, and a WAV file of one pass rendered in the page.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "assets/song/embedded_song.h"
+#include "audio/sound_stream.h"
+#include "audio/thread_flag.h"
+#include "platform/web/web_platform.h"
+#include "replayer/module_facts.h"
+#include "replayer/offline_song.h"
+#include "replayer/song_player.h"
+
+namespace {
+
+using namespace zelvo;
+
+// The largest file taken as a module: any module the replayer can hold is far smaller.
+constexpr size_t kMaxModuleBytes = 1u << 20;
+// A WAV of one pass is cut here: it is made in the page's memory.
+constexpr uint64_t kMaxWavTicks = 10 * 60 * 50;
+constexpr uint32_t kBlockFrames = kBlockBytes / kOutputFrameBytes;   // 8820 frames: one half of the loop
+constexpr uint32_t kWavHeaderBytes = 44;
+
+WebPlatform platform;
+SongPlayer player;
+SoundStream stream;
+int16_t block[2 * kBlockFrames];
+uint64_t halfFrame[2];          // the song frame at which each half of the loop starts
+uint16_t halfLevels[2][kTicksPerBlock][kVoiceCount];   // each voice's peak in each tick of each half
+bool playing = false;
+std::vector<uint8_t> image;    // the module being played, for the WAV file
+char problem[160];
+char facts[768];
+
+EM_JS(void, zelvo_player_block, (double frame, int muteMask), {
+  if (window.zelvoPlayerPage) window.zelvoPlayerPage.blockHanded(frame, muteMask);
+});
+
+// The stream's fill routine: the next 8820 frames of the song into the half named by filledHalf.
+void FillHalf(void* /*context*/) {
+  const uint64_t frame = player.Position().frame;
+  const uint32_t half = stream.filledHalf & 1;
+  size_t made = 0;
+  // Tick by tick, to keep each tick's levels for the meters of the sound being heard.
+  for (int tick = 0; tick < kTicksPerBlock; ++tick) {
+    made += player.Render(block + 2 * made, kTickFrames);
+    for (int v = 0; v < kVoiceCount; ++v) halfLevels[half][tick][v] = player.Voice(v).level;
+  }
+  std::memset(block + 2 * made, 0, (kBlockFrames - made) * kOutputFrameBytes);
+  halfFrame[half] = frame;
+  zelvo_player_block(static_cast<double>(frame), player.Options().muteMask);
+  StreamWriteBlock(stream, reinterpret_cast<const uint8_t*>(block));
+}
+
+void StreamWakeUp(void* /*context*/) {
+  if (LoadFlag(stream.initialised) != 0 && LoadFlag(stream.quitRequested) == 0) StreamPoll(stream);
+}
+
+void StopSound() {
+  StreamStop(stream);
+  playing = false;
+}
+
+// A new stream from the player's position: both halves prefilled, then the loop plays.
+bool StartSound() {
+  StopSound();
+  // The page has no window of its own to tie the sound to: any handle will do.
+  StreamInit(stream, platform.sound, platform.threads, FillHalf, nullptr, &platform);
+  if (LoadFlag(stream.initialised) == 0) return false;
+  StreamStart(stream);
+  playing = true;
+  return true;
+}
+
+// The song frame being heard now: the frame of the playing half plus the cursor's way into it.
+uint64_t HeardFrame() {
+  uint32_t cursor = 0;
+  if (stream.streamBuffer == nullptr || stream.streamBuffer->GetCurrentPosition(&cursor) != kOk) {
+    return player.Position().frame;
+  }
+  const uint32_t half = (cursor / kHalfBytes) & 1;
+  return halfFrame[half] + (cursor % kHalfBytes) / kOutputFrameBytes;
+}
+
+void PutLittleEndian(uint8_t* at, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+}  // namespace
+
+extern "C" {
+
+// Loads a module image (copied): 1 when it plays, 0 when refused (zelvo_player_problem says why). A new
+// module starts at its beginning, paused.
+EMSCRIPTEN_KEEPALIVE int zelvo_player_load(const uint8_t* bytes, size_t size, const char* name) {
+  StopSound();
+  image.clear();
+  problem[0] = '\0';
+  facts[0] = '\0';
+  if (size == 0) {
+    std::snprintf(problem, sizeof problem, "the file is empty");
+    player.Load(nullptr, 0);
+    return 0;
+  }
+  if (size > kMaxModuleBytes) {
+    std::snprintf(problem, sizeof problem, "the file is too large for an FC14 module (%zu bytes, at most %zu)", size,
+                  kMaxModuleBytes);
+    player.Load(nullptr, 0);
+    return 0;
+  }
+  const ModuleCheck check = player.Load(bytes, size);
+  if (!check.ok) {
+    std::snprintf(problem, sizeof problem, "rejected: %s", check.problem);
+    return 0;
+  }
+  image.assign(bytes, bytes + size);
+  player.SetLength(SongLength{0, 0, 0});   // the player loops the song until stopped
+  SoundOptions options = player.Options();
+  options.muteMask = 0;
+  player.SetOptions(options);
+  // The facts as a fresh load shows them (the player's own song has already been measured).
+  auto* scratch = static_cast<OfflineSong*>(std::malloc(sizeof(OfflineSong)));
+  if (scratch != nullptr) {
+    LoadOfflineSong(*scratch, bytes, size);
+    FormatModuleFacts(facts, sizeof facts, name, size, GatherModuleFacts(scratch->replayer), player.PassTicks());
+    std::free(scratch);
+  }
+  return 1;
+}
+
+// Loads the intro's own song.
+EMSCRIPTEN_KEEPALIVE int zelvo_player_load_intro_song() {
+  const auto song = EmbeddedSong();
+  return zelvo_player_load(song.data(), song.size(), "embedded song");
+}
+
+// Why the last load was refused ("" after a load that succeeded).
+EMSCRIPTEN_KEEPALIVE const char* zelvo_player_problem() { return problem; }
+// The loaded module's facts, one "name: value" per line.
+EMSCRIPTEN_KEEPALIVE const char* zelvo_player_facts() { return facts; }
+EMSCRIPTEN_KEEPALIVE int zelvo_player_loaded() { return player.Loaded() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int zelvo_player_playing() { return playing ? 1 : 0; }
+
+// Plays from the player's position: 1 when the sound runs (the page's audio must be running).
+EMSCRIPTEN_KEEPALIVE int zelvo_player_play() {
+  if (!player.Loaded()) return 0;
+  platform.threads.SetWakeUpWork(StreamWakeUp, nullptr);
+  return StartSound() ? 1 : 0;
+}
+
+// Stops the sound where it is heard; the next play goes on from there.
+EMSCRIPTEN_KEEPALIVE void zelvo_player_pause() {
+  if (!playing) return;
+  const uint64_t heard = HeardFrame();
+  StopSound();
+  player.SeekToFrame(heard);
+}
+
+// Moves to the start of the sequence step delta steps from the one being played (clamped), and goes on
+// playing from there if it was playing.
+EMSCRIPTEN_KEEPALIVE void zelvo_player_step(int delta) {
+  if (!player.Loaded()) return;
+  const bool wasPlaying = playing;
+  if (playing) zelvo_player_pause();
+  const int64_t step = static_cast<int64_t>(player.Position().sequenceStep) + delta;
+  player.SeekToStep(step < 0 ? 0u : static_cast<uint32_t>(step));
+  if (wasPlaying) StartSound();
+}
+
+// Bit v set: voice v is silent, from the next rendered block on.
+EMSCRIPTEN_KEEPALIVE void zelvo_player_mute(int mask) {
+  SoundOptions options = player.Options();
+  options.muteMask = static_cast<uint8_t>(mask & 15);
+  player.SetOptions(options);
+}
+
+// Where the song is: the sequence step, its row, and the frame rendered last.
+EMSCRIPTEN_KEEPALIVE uint32_t zelvo_player_step_now() { return player.Position().sequenceStep; }
+EMSCRIPTEN_KEEPALIVE uint32_t zelvo_player_row_now() { return player.Position().row; }
+EMSCRIPTEN_KEEPALIVE double zelvo_player_frame_now() { return static_cast<double>(player.Position().frame); }
+EMSCRIPTEN_KEEPALIVE double zelvo_player_heard_frame() { return static_cast<double>(playing ? HeardFrame() : player.Position().frame); }
+EMSCRIPTEN_KEEPALIVE uint32_t zelvo_player_sequence_length() { return player.SequenceLength(); }
+// Peak of voice v, 0..32767, over the tick being heard (while paused: the last tick rendered).
+EMSCRIPTEN_KEEPALIVE uint32_t zelvo_player_level(int voice) {
+  if (voice < 0 || voice >= kVoiceCount) return 0;
+  uint32_t cursor = 0;
+  if (!playing || stream.streamBuffer == nullptr || stream.streamBuffer->GetCurrentPosition(&cursor) != kOk) {
+    return player.Voice(voice).level;
+  }
+  const uint32_t half = (cursor / kHalfBytes) & 1;
+  return halfLevels[half][(cursor % kHalfBytes) / kTickBytes][voice];
+}
+
+// One pass of the loaded module as a WAV file (16-bit stereo 44100 Hz, as fcplay --render writes it, cut
+// at 10 minutes), rendered apart from the playing song; the caller frees it. Its size goes to *bytes;
+// null when nothing is loaded or memory is short.
+EMSCRIPTEN_KEEPALIVE uint8_t* zelvo_player_render_wav(uint32_t* bytes) {
+  *bytes = 0;
+  SongPlayer wav;
+  if (image.empty() || !wav.Load(image.data(), image.size()).ok) return nullptr;
+  uint64_t ticks = wav.PassTicks() == 0 ? 1 : wav.PassTicks();
+  if (ticks > kMaxWavTicks) ticks = kMaxWavTicks;
+  wav.SetLength(SongLength{1, ticks, 0});
+  const uint64_t frames = ticks * kTickFrames;
+  const auto dataBytes = static_cast<uint32_t>(frames * kOutputFrameBytes);
+  auto* file = static_cast<uint8_t*>(std::malloc(kWavHeaderBytes + size_t{dataBytes}));
+  if (file == nullptr) return nullptr;
+  std::memcpy(file, "RIFF", 4);
+  PutLittleEndian(file + 4, 36 + dataBytes, 4);
+  std::memcpy(file + 8, "WAVEfmt ", 8);
+  PutLittleEndian(file + 16, 16, 4);
+  PutLittleEndian(file + 20, kWaveFormatPcm, 2);
+  PutLittleEndian(file + 22, 2, 2);
+  PutLittleEndian(file + 24, 44100, 4);
+  PutLittleEndian(file + 28, 176400, 4);
+  PutLittleEndian(file + 32, 4, 2);
+  PutLittleEndian(file + 34, 16, 2);
+  std::memcpy(file + 36, "data", 4);
+  PutLittleEndian(file + 40, dataBytes, 4);
+  // Little-endian memory: the frames are the file's bytes as they stand.
+  auto* out = reinterpret_cast<int16_t*>(file + kWavHeaderBytes);
+  size_t done = 0;
+  while (done < frames) {
+    const size_t made = wav.Render(out + 2 * done, static_cast<size_t>(frames - done));
+    if (made == 0) break;
+    done += made;
+  }
+  std::memset(out + 2 * done, 0, static_cast<size_t>(frames - done) * kOutputFrameBytes);
+  *bytes = kWavHeaderBytes + dataBytes;
+  return file;
+}
+
+}  // extern "C"
