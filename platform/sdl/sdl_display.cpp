@@ -117,6 +117,9 @@ PlatformResult SdlDisplayDevice::SetCooperativeLevel(WindowHandle window, uint32
     return kGenericFailure;
   }
   window_ = static_cast<SDL_Window*>(window);
+  if (windowed_) {
+    return kOk;   // the windowed intro keeps its window; the picture is scaled into it
+  }
   // Full screen on the desktop as it is: the picture is scaled, the user's display mode stays.
   return SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0 ? kOk : kGenericFailure;
 }
@@ -164,19 +167,27 @@ bool SdlDisplayDevice::RecreateTexture() {
   if (texture_ == nullptr) {
     return false;
   }
-  // Whole multiples keep every screen line sharp (nearest); other sizes blend, or the 2 x 2 scan lines
-  // would come out uneven.
+  outputWidth_ = 0;   // the next present sets the texture's scaling for the output it finds
+  outputHeight_ = 0;
+  return true;
+}
+
+void SdlDisplayDevice::FitScaling() {
   int w = 0;
   int h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || (w == outputWidth_ && h == outputHeight_)) {
+    return;
+  }
+  outputWidth_ = w;
+  outputHeight_ = h;
+  // Whole multiples keep every screen line sharp (nearest); other sizes blend, or the 2 x 2 scan lines
+  // would come out uneven.
   SDL_ScaleMode scale = SDL_ScaleModeLinear;
-  if (SDL_GetRendererOutputSize(renderer_, &w, &h) == 0) {
-    const int factor = w * 600 < h * 800 ? w / 800 : h / 600;
-    if (factor >= 1 && (w == factor * 800 || h == factor * 600)) {
-      scale = SDL_ScaleModeNearest;
-    }
+  const int factor = w * 600 < h * 800 ? w / 800 : h / 600;
+  if (factor >= 1 && (w == factor * 800 || h == factor * 600)) {
+    scale = SDL_ScaleModeNearest;
   }
   (void)SDL_SetTextureScaleMode(texture_, scale);
-  return true;
 }
 
 PlatformResult SdlDisplayDevice::Present() {
@@ -189,6 +200,7 @@ PlatformResult SdlDisplayDevice::Present() {
     texture_ = nullptr;
     return kSurfaceLost;
   }
+  FitScaling();   // the windowed intro's window may have been resized
   (void)SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   (void)SDL_RenderClear(renderer_);
   (void)SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
@@ -245,7 +257,7 @@ PlatformResult SdlDisplaySystem::DirectDrawCreate(DisplayDevice** device) {
   if (device_.InUse() || SDL_WasInit(SDL_INIT_VIDEO) == 0) {
     return kGenericFailure;
   }
-  device_.Open(figures_);
+  device_.Open(figures_, windowed_);
   *device = &device_;
   return kOk;
 }

@@ -72,9 +72,11 @@ class SdlDisplayDevice final : public DisplayDevice {
   PlatformResult CreateSurface(SurfaceDesc& desc, DisplaySurface** surface) override;
   void Release() override;
 
-  void Open(SdlFigures* figures) {
+  // windowed: the window stays as it is (no full screen), the picture scaled into it.
+  void Open(SdlFigures* figures, bool windowed) {
     open_ = true;
     figures_ = figures;
+    windowed_ = windowed;
   }
   bool InUse() const { return open_; }
 
@@ -87,15 +89,21 @@ class SdlDisplayDevice final : public DisplayDevice {
   const FlipPacer& Pacer() const { return pacer_; }
 
  private:
+  // Sets the texture's scaling for the renderer's output size when that has changed.
+  void FitScaling();
+
   uint16_t pixels_[kDisplayModeWidth * kDisplayModeHeight] = {};   // the screen, RGB565, black at start
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  int outputWidth_ = 0;    // the renderer's output size that the texture's scaling was chosen for
+  int outputHeight_ = 0;
   SdlDisplaySurface primary_;
   SdlDisplaySurface back_;
   FlipPacer pacer_;
   SdlFigures* figures_ = nullptr;
   bool open_ = false;
+  bool windowed_ = false;
 };
 
 // DirectDrawCreate on SDL: the display of SDL's video subsystem (started by the window system).
@@ -106,9 +114,12 @@ class SdlDisplaySystem final : public DisplaySystem {
   const FlipPacer& Pacer() const { return device_.Pacer(); }
   // Where the device counts its flips (null: nowhere).
   void SetFigures(SdlFigures* figures) { figures_ = figures; }
+  // Presents into the window as the window system made it instead of taking the whole screen.
+  void SetWindowed(bool windowed) { windowed_ = windowed; }
 
  private:
   SdlFigures* figures_ = nullptr;
+  bool windowed_ = false;
   SdlDisplayDevice device_;
 };
 
