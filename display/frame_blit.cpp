@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstring>
 
-#if defined(__SSE2__)
+// ZELVO_PORTABLE_BLIT takes the plain path on every machine (its tests run it where SSE2 exists).
+#if defined(__SSE2__) && !defined(ZELVO_PORTABLE_BLIT)
+#define ZELVO_SSE2_BLIT 1
 #include <emmintrin.h>
 #endif
 
@@ -18,7 +20,7 @@ static_assert(sizeof(ColourEntry) == 8, "an entry is its upper word followed by 
 
 // One source row: 400 pixels to 1600 bytes of the upper line and 1600 of the lower.
 void BlitRow(const uint8_t* source, const ColourTable& colours, uint8_t* upper, uint8_t* lower) {
-#if defined(__SSE2__)
+#if defined(ZELVO_SSE2_BLIT)
   // Four pixels at a time: their four entries are gathered into one 16-byte store per line. A store
   // unit that takes one store per cycle is what bounds the blit, so fewer, wider stores are what count.
   const auto* entries = reinterpret_cast<const uint8_t*>(colours.entries);
