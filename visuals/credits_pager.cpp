@@ -12,17 +12,18 @@ namespace zelvo {
 
 namespace {
 
-// GlyphOffset for every byte at once: 8 times the first place of the byte in GlyphOrder, 0 ("A") for
-// the bytes that are not there.
-constexpr std::array<uint16_t, 256> MakeGlyphOffsets() {
-  std::array<uint16_t, 256> offsets{};
+// The glyph cell of every byte at once: the first place of the byte in GlyphOrder, 0 ("A") for the
+// bytes that are not there. One byte each: the cells are fewer than 256.
+constexpr std::array<uint8_t, 256> MakeGlyphCells() {
+  std::array<uint8_t, 256> cells{};
   for (size_t k = sizeof GlyphOrder - 1; k-- > 0;) {   // backwards: the first place wins
-    offsets[static_cast<uint8_t>(GlyphOrder[k])] = static_cast<uint16_t>(8 * k);
+    cells[static_cast<uint8_t>(GlyphOrder[k])] = static_cast<uint8_t>(k);
   }
-  return offsets;
+  return cells;
 }
 
-constexpr std::array<uint16_t, 256> kGlyphOffsets = MakeGlyphOffsets();
+constexpr std::array<uint8_t, 256> kGlyphCells = MakeGlyphCells();
+static_assert(sizeof GlyphOrder - 1 <= 256, "every glyph cell fits a byte");
 
 constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;   // the low seven bits of each of eight bytes
 
@@ -98,7 +99,7 @@ void DrawGlyph(const CreditsPager& pager, FrameBuffer& frame, char character, in
 }
 
 uint32_t GlyphOffset(char character) {
-  return kGlyphOffsets[static_cast<uint8_t>(character)];   // unknown bytes, lower case and NUL: "A"
+  return 8u * kGlyphCells[static_cast<uint8_t>(character)];   // unknown bytes, lower case and NUL: "A"
 }
 
 }  // namespace zelvo
