@@ -43,8 +43,7 @@ LoopEnd RunMessageLoop(Intro& intro) {
   for (;;) {
     const LoopPass pass = RunLoopPass(intro, end);
     if (pass == LoopPass::kEnded) return end;
-    // Nothing is drawn without the focus: sleep until the next message instead of polling (at most
-    // 10 ms, which the pictures do not notice).
+    // Nothing is drawn without the focus: sleep until the next message instead of polling.
     if (pass == LoopPass::kIdle) windows.WaitMessage(kUnfocusedWait);
   }
 }

@@ -1,30 +1,18 @@
-// Standard error sent to /dev/null around the search for a sound device, and back.
+// The SDL sound set-up with the error output diverted while drivers probe and devices open.
 #include "platform/sdl/sdl_quiet_audio.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
+#include "platform/sdl/quiet_error_output.h"
 
 namespace zelvo {
 
-QuietSoundLibraries::QuietSoundLibraries() {
-  std::fflush(stderr);
-  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (null < 0) return;
-  saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-  if (saved_ >= 0 && dup2(null, STDERR_FILENO) < 0) {
-    close(saved_);
-    saved_ = -1;
-  }
-  close(null);
+bool SdlInitAudioQuietly() {
+  const QuietErrorOutput quiet;
+  return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 
-QuietSoundLibraries::~QuietSoundLibraries() {
-  if (saved_ < 0) return;
-  std::fflush(stderr);
-  dup2(saved_, STDERR_FILENO);
-  close(saved_);
+SDL_AudioDeviceID SdlOpenAudioQuietly(const SDL_AudioSpec& want, SDL_AudioSpec& have) {
+  const QuietErrorOutput quiet;
+  return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
 }
 
 }  // namespace zelvo

@@ -1,21 +1,18 @@
-// Holds back what the sound libraries under SDL print on their own while a sound device is looked for
-// (ALSA's "cannot find card", the sound server's "XDG_RUNTIME_DIR is invalid", "Unknown PCM default"):
-// on a machine without sound the user sees the program's own line about it, not theirs.
+// SDL's sound output opened without the sound libraries' noise: with no sound server and no sound card,
+// PulseAudio and ALSA write a dozen lines of their own to the error output; the caller says it once,
+// in its own words, instead.
 #pragma once
+
+#include <SDL.h>
 
 namespace zelvo {
 
-// While one lives, the process's standard error goes to /dev/null; its end puts it back. Make it only
-// where no other thread of the program writes to standard error.
-class QuietSoundLibraries {
- public:
-  QuietSoundLibraries();
-  ~QuietSoundLibraries();
-  QuietSoundLibraries(const QuietSoundLibraries&) = delete;
-  QuietSoundLibraries& operator=(const QuietSoundLibraries&) = delete;
+// Starts SDL's audio subsystem with the libraries' messages kept off the error output; true when a
+// driver started (else SDL_GetError tells why).
+bool SdlInitAudioQuietly();
 
- private:
-  int saved_ = -1;   // a copy of the real standard error, -1 when nothing was redirected
-};
+// SDL_OpenAudioDevice on the default device (no format changes allowed) with the libraries' messages
+// kept off the error output: the device id, or 0 when no device opens (SDL_GetError tells why).
+SDL_AudioDeviceID SdlOpenAudioQuietly(const SDL_AudioSpec& want, SDL_AudioSpec& have);
 
 }  // namespace zelvo

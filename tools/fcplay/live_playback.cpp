@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/sdl/sdl_platform.h"
-#include "platform/sdl/sdl_quiet_audio.h"
+#include "platform/sdl/quiet_error_output.h"
 #include "replayer/offline_song.h"
 #include "tools/fcplay/live_stream.h"
 #include "tools/fcplay/playback_signals.h"
@@ -266,7 +266,7 @@ int PlayLive(const LiveSettings& settings, const LiveModuleLoader& load) {
   auto stream = std::make_unique<LiveStream>();
   bool opened = false;
   {
-    QuietSoundLibraries quiet;
+    const QuietErrorOutput quiet;
     opened = stream->Open(platform.sound, platform.threads);
   }
   if (!opened) {
