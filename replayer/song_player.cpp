@@ -1,4 +1,4 @@
-// The song player: the offline song mixed voice by voice (for the level meters), then the output stage,
+// The song player: the offline song mixed (with level meters when asked), then the output stage,
 // handed out in any number of frames. Seeks render silently from the start, so they are exact.
 #include "replayer/song_player.h"
 
@@ -137,9 +137,17 @@ struct SongPlayer::State {
   }
 
   // Renders until `tick` holds tick number `target`, without counting clips: those frames are not heard.
+  // Ticks before the target only need to move the song and the filter memory: no meters, and no output
+  // stage when no filter remembers anything.
   void RenderUpTo(uint64_t target) {
     const uint64_t clipped = stage.clipped;
-    while (ticksRendered <= target) RenderTick();
+    const bool filtered = FilterChainActive(stage.filters);
+    while (ticksRendered < target) {
+      MixTick(song.audio);
+      if (filtered) ProcessOutput(stage, song.audio.MixAccumulator, kTickFrames, 0, FadeWindow{}, tick);
+      ++ticksRendered;
+    }
+    if (ticksRendered == target) RenderTick();
     stage.clipped = clipped;
   }
 
