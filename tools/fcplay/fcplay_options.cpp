@@ -109,8 +109,7 @@ int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
 
   const char* output = "Output";
   app.add_option("--render", options.renderPath,
-                 "write the sound to FILE (.wav, .flac, .ogg, .raw), '-' for a WAV stream on stdout, "
-                 "or DIR/ for one file per module")
+                 "write to FILE (.wav .flac .ogg .raw), - (WAV on stdout) or DIR/ (a file per module)")
       ->type_name("FILE")->group(output);
   app.add_option("--format", options.format, "kind of file for --render DIR/: wav (default), flac, ogg, raw")
       ->type_name("KIND")->group(output);
