@@ -91,6 +91,7 @@ class Session {
   }
 
   int quitSignal() const { return quitSignal_; }
+  bool Viewing() const { return view_; }
 
  private:
   // Waits for a key, a signal or the next redraw; kEnded when the module simply plays on.
@@ -285,6 +286,7 @@ int PlayLive(const LiveSettings& settings, const LiveModuleLoader& load) {
     std::string name;
     const bool loaded = load(index, *player, name);
     if (!loaded) exitCode = 1;
+    player->SetMeters(session.Viewing());   // the levels are only for the block
     ModuleEnd end = backwards ? ModuleEnd::kPrevious : ModuleEnd::kNext;
     if (loaded) end = session.PlayModule(*player, name, index);
     if (end == ModuleEnd::kQuit) break;
