@@ -101,13 +101,20 @@ if [ "$scenario" = offscreen ]; then
     timeout -k 2 60 "$zelvo" >"$work/out.txt" 2>"$work/err.txt" &
   zelvo_pid=$!
   started_pids+=($zelvo_pid)
-  sleep 1   # the set-up and the silence that opens the sound
+  # No picture to wait for: the song has begun once the capture holds more than silence.
+  tries=0
+  while [ ! -f "$capture" ] || cmp -s -n "$(stat -c %s "$capture")" "$capture" /dev/zero; do
+    tries=$((tries + 1))
+    [ $tries -le 300 ] || e2e_fail "no sound within 30 s: $(cat "$work/err.txt")"
+    sleep 0.1
+  done
   shown=$(e2e_now)
   sleep 3
   kill -0 "$zelvo_pid" 2>/dev/null || e2e_fail "the intro did not run on the offscreen driver: $(cat "$work/err.txt")"
   ended=$(e2e_now)
   kill -TERM "$(ps --ppid "$zelvo_pid" -o pid= | tr -d ' ')"   # the intro under timeout: as Ctrl-C would
-  e2e_wait_exit "$zelvo_pid" 20
+  # 5 s: the thread sanitizer holds a signal back until the program's next call it watches.
+  e2e_wait_exit "$zelvo_pid" 50
   [ "$exit_status" = 0 ] || e2e_fail "exit status $exit_status after the termination signal, 0 expected"
   [ ! -s "$work/err.txt" ] || e2e_fail "messages: $(cat "$work/err.txt")"
   check_sound "$shown" "$ended"
