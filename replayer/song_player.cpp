@@ -1,0 +1,238 @@
+// The song player: the offline song mixed voice by voice (for the level meters), then the output stage,
+// handed out in any number of frames. Seeks render silently from the start, so they are exact.
+#include "replayer/song_player.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "audio/output_stage.h"
+#include "audio/tick_mixer.h"
+#include "replayer/offline_song.h"
+
+namespace zelvo {
+
+namespace {
+
+constexpr uint64_t kFramesPerTick = kTickFrames;
+
+// True when MixVoice would add frames for this voice (the same tests, in the same order).
+bool VoiceSounds(const PaulaVoice& voice) {
+  return voice.dmaOn != 0 && voice.volume != 0 && voice.currentLength != 0 && voice.rate != 0;
+}
+
+}  // namespace
+
+struct SongPlayer::State {
+  OfflineSong song;
+  std::vector<uint8_t> image;          // the checked module, kept for the reloads of a seek
+  bool loaded = false;
+  uint64_t passTicks = 0;
+  uint64_t stepStartTicks[kSequenceSlots] = {};
+
+  SoundOptions options;
+  SongLength length;
+  uint64_t totalFrames = 0;
+  OutputStage stage;
+
+  MixFrame mix[kTickFrames];           // the four voices' sums of the current tick
+  int16_t tick[2 * kTickFrames];       // the current tick as output frames
+  int tickUsed = kTickFrames;          // frames of `tick` already handed out
+  uint64_t ticksRendered = 0;          // ticks mixed since the start (the current one included)
+  uint64_t frame = 0;                  // frames handed out since the start
+  uint16_t levels[kVoiceCount] = {};
+
+  void ApplyOptions() {
+    ConfigureOutputStage(stage, OutputStageSettings{options.stereoPercent, options.filter, options.led,
+                                                    GainTenthsDb(options.gainDb)});
+    song.audio.muteMask = options.muteMask;
+  }
+
+  // Puts the song back to its first played tick, with the output stage's memory cleared (the clip
+  // count stays).
+  void Restart() {
+    LoadOfflineSong(song, image.data(), image.size());
+    StartOfflineSong(song);
+    song.audio.muteMask = options.muteMask;
+    const uint64_t clipped = stage.clipped;
+    ResetOutputStage(stage);
+    stage.clipped = clipped;
+    tickUsed = kTickFrames;
+    ticksRendered = 0;
+    frame = 0;
+    std::fill(std::begin(levels), std::end(levels), uint16_t{0});
+  }
+
+  // One tick as MixTick does it, but each voice is summed on its own first, to take its peak.
+  void MixTickByVoice() {
+    AudioState& audio = song.audio;
+    std::memset(mix, 0, sizeof mix);
+    if (audio.tickCallback != nullptr) audio.tickCallback(audio.tickContext);
+    for (int v = 0; v < kVoiceCount; ++v) {
+      PaulaVoice& voice = audio.voices[v];
+      levels[v] = 0;
+      if (!VoiceSounds(voice)) continue;
+      if (((audio.muteMask >> v) & 1u) != 0) {   // advances only; nothing to sum
+        MixVoice(audio, voice);
+        continue;
+      }
+      std::memset(audio.MixAccumulator, 0, sizeof audio.MixAccumulator);
+      MixVoice(audio, voice);
+      const MixFrame* added = audio.MixAccumulator;
+      int32_t peak = 0;
+      // Integer sums: adding voice by voice gives the same totals as adding into one accumulator.
+      if (voice.leftGain != 0) {
+        for (int f = 0; f < kTickFrames; ++f) {
+          mix[f].left += added[f].left;
+          peak = std::max(peak, added[f].left < 0 ? -added[f].left : added[f].left);
+        }
+      }
+      if (voice.rightGain != 0) {
+        for (int f = 0; f < kTickFrames; ++f) {
+          mix[f].right += added[f].right;
+          peak = std::max(peak, added[f].right < 0 ? -added[f].right : added[f].right);
+        }
+      }
+      levels[v] = static_cast<uint16_t>(std::min(peak >> 16, int32_t{32767}));
+    }
+  }
+
+  // Mixes the next tick and runs it through the output stage into `tick`.
+  void RenderTick() {
+    MixTickByVoice();
+    const FadeWindow fade{totalFrames, totalFrames == UINT64_MAX ? 0 : length.fadeFrames};
+    ProcessOutput(stage, mix, kTickFrames, ticksRendered * kFramesPerTick, fade, tick);
+    ++ticksRendered;
+    tickUsed = 0;
+  }
+
+  // Renders until `tick` holds tick number `target`, without counting clips: those frames are not heard.
+  void RenderUpTo(uint64_t target) {
+    const uint64_t clipped = stage.clipped;
+    while (ticksRendered <= target) RenderTick();
+    stage.clipped = clipped;
+  }
+
+  uint64_t ComputeTotalFrames() const {
+    if (!loaded) return 0;
+    if (length.ticks != 0) return length.ticks * kFramesPerTick;
+    if (length.loops == 0) return UINT64_MAX;
+    return length.loops * std::max<uint64_t>(passTicks, 1) * kFramesPerTick;
+  }
+};
+
+SongPlayer::SongPlayer() : state_(std::make_unique<State>()) {}
+SongPlayer::~SongPlayer() = default;
+
+ModuleCheck SongPlayer::Load(const uint8_t* image, size_t size) {
+  State& s = *state_;
+  s.loaded = false;
+  s.passTicks = 0;
+  s.image.clear();
+  const ModuleCheck check = CheckModule(image, size);
+  if (!check.ok) {
+    s.totalFrames = 0;
+    return check;
+  }
+  s.image.assign(image, image + size);
+  std::fill(std::begin(s.stepStartTicks), std::end(s.stepStartTicks), uint64_t{0});
+  LoadOfflineSong(s.song, s.image.data(), s.image.size());
+  s.passTicks = MeasurePass(s.song, s.stepStartTicks);
+  s.loaded = true;
+  s.stage.clipped = 0;
+  s.ApplyOptions();
+  s.Restart();
+  s.totalFrames = s.ComputeTotalFrames();
+  return check;
+}
+
+bool SongPlayer::Loaded() const { return state_->loaded; }
+
+uint64_t SongPlayer::PassTicks() const { return state_->passTicks; }
+
+uint32_t SongPlayer::SequenceLength() const { return state_->loaded ? state_->song.replayer.sequenceCount : 0; }
+
+uint64_t SongPlayer::StepStartFrame(uint32_t step) const {
+  const State& s = *state_;
+  if (!s.loaded) return 0;
+  const uint32_t last = s.song.replayer.sequenceCount - 1;
+  return s.stepStartTicks[std::min(step, last)] * kFramesPerTick;
+}
+
+void SongPlayer::SetOptions(const SoundOptions& options) {
+  state_->options = options;
+  state_->ApplyOptions();
+}
+
+const SoundOptions& SongPlayer::Options() const { return state_->options; }
+
+void SongPlayer::SetLength(const SongLength& length) {
+  state_->length = length;
+  state_->totalFrames = state_->ComputeTotalFrames();
+}
+
+uint64_t SongPlayer::TotalFrames() const { return state_->totalFrames; }
+
+void SongPlayer::SeekToStep(uint32_t step) { SeekToFrame(StepStartFrame(step)); }
+
+void SongPlayer::SeekToFrame(uint64_t frame) {
+  State& s = *state_;
+  if (!s.loaded) return;
+  if (frame >= s.totalFrames) {
+    s.frame = s.totalFrames;
+    s.tickUsed = kTickFrames;
+    return;
+  }
+  const uint64_t tick = frame / kFramesPerTick;
+  // The tick held in s.tick is ticksRendered - 1; anything before it needs a fresh start.
+  if (s.ticksRendered == 0 || tick + 1 < s.ticksRendered) s.Restart();
+  s.RenderUpTo(tick);
+  s.tickUsed = static_cast<int>(frame % kFramesPerTick);
+  s.frame = frame;
+}
+
+size_t SongPlayer::Render(int16_t* out, size_t frames) {
+  State& s = *state_;
+  if (!s.loaded) return 0;
+  const uint64_t left = s.totalFrames - s.frame;
+  const size_t wanted = static_cast<size_t>(std::min<uint64_t>(frames, left));
+  size_t done = 0;
+  while (done < wanted) {
+    if (s.tickUsed == kTickFrames) s.RenderTick();
+    const size_t n = std::min(wanted - done, static_cast<size_t>(kTickFrames - s.tickUsed));
+    std::memcpy(out + 2 * done, s.tick + 2 * s.tickUsed, n * 2 * sizeof(int16_t));
+    s.tickUsed += static_cast<int>(n);
+    done += n;
+  }
+  s.frame += done;
+  return done;
+}
+
+SongPosition SongPlayer::Position() const {
+  const State& s = *state_;
+  SongPosition p{0, 0, s.frame, 0};
+  if (!s.loaded || s.ticksRendered == 0) return p;
+  const Replayer& r = s.song.replayer;
+  p.sequenceStep = r.sequencePosition < r.sequenceCount ? r.sequencePosition : 0;
+  const int32_t next = r.voices[0].patternPosition;   // the row after the one being played
+  p.row = next >= 2 ? static_cast<uint32_t>((next - 2) / 2) : 0;
+  if (s.passTicks != 0) p.pass = static_cast<uint32_t>(s.frame / (s.passTicks * kFramesPerTick));
+  return p;
+}
+
+VoiceView SongPlayer::Voice(int voice) const {
+  const State& s = *state_;
+  VoiceView view{0, 0, 0, false};
+  if (voice < 0 || voice >= kVoiceCount) return view;
+  view.muted = ((s.options.muteMask >> voice) & 1u) != 0;
+  if (!s.loaded || s.ticksRendered == 0) return view;
+  const VoiceState& v = s.song.replayer.voices[voice];
+  view.note = v.note;
+  view.instrument = static_cast<uint8_t>(v.volumeMacro / kMacroBytes);
+  view.level = s.levels[voice];
+  return view;
+}
+
+uint64_t SongPlayer::ClippedSamples() const { return state_->stage.clipped; }
+
+}  // namespace zelvo
