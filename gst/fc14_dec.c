@@ -452,8 +452,8 @@ static void gst_fc14_dec_class_init(GstFc14DecClass* klass) {
   g_object_class_install_property(object_class, PROP_LED,
       g_param_spec_boolean("led", "LED filter", "Adds the LED low-pass (about 3090 Hz)", DEFAULT_LED, flags));
   g_object_class_install_property(object_class, PROP_GAIN,
-      g_param_spec_double("gain", "Gain", "Output gain in dB; the output is clipped, never wrapped", -96.0, 48.0,
-                          DEFAULT_GAIN, flags));
+      g_param_spec_double("gain", "Gain", "Output gain in dB, in steps of 0.1 dB; the output is clipped, never wrapped",
+                          -96.0, 24.0, DEFAULT_GAIN, flags));
   g_object_class_install_property(object_class, PROP_MUTE,
       g_param_spec_uint("mute", "Muted voices", "Bit v set silences voice v (0..3)", 0, 15, DEFAULT_MUTE, flags));
 

@@ -22,8 +22,8 @@ constexpr uint64_t kFramesPerTick = ZELVO_FC14_FRAMES_PER_TICK;
 static_assert(kFramesPerTick == zelvo::kTickFrames, "the header's tick is the mixer's tick");
 constexpr uint32_t kMaxStereoPercent = 100;
 constexpr uint32_t kAllVoicesMask = 15;
-constexpr double kMinGainDb = -96.0;   // below this every sample rounds to silence anyway
-constexpr double kMaxGainDb = 48.0;    // beyond this every sample clips anyway
+constexpr double kMinGainDb = -96.0;   // the player's range of gains
+constexpr double kMaxGainDb = 24.0;
 constexpr size_t kMessageBytes = 256;
 
 }  // namespace
@@ -272,7 +272,7 @@ int zelvo_fc14_set_led(zelvo_fc14* song, int on) {
 int zelvo_fc14_set_gain(zelvo_fc14* song, double decibels) {
   return Guarded(song, false, [&] {
     if (!std::isfinite(decibels) || decibels < kMinGainDb || decibels > kMaxGainDb) {
-      return Fail(song, ZELVO_FC14_E_ARGUMENT, "gain is -96..+48 dB");
+      return Fail(song, ZELVO_FC14_E_ARGUMENT, "gain is -96..+24 dB");
     }
     song->options.gainDb = decibels;
     song->player.SetOptions(song->options);

@@ -146,7 +146,7 @@ ZELVO_FC14_API int zelvo_fc14_set_stereo(zelvo_fc14* song, uint32_t percent);
 ZELVO_FC14_API int zelvo_fc14_set_filter(zelvo_fc14* song, int filter);
 /* Non-zero adds the "LED" low-pass (about 3090 Hz) after the filter (default off). */
 ZELVO_FC14_API int zelvo_fc14_set_led(zelvo_fc14* song, int on);
-/* Output gain in dB, -96..+48 (default 0); the output is clipped, never wrapped. */
+/* Output gain in dB, -96..+24 in steps of 0.1 dB (default 0); the output is clipped, never wrapped. */
 ZELVO_FC14_API int zelvo_fc14_set_gain(zelvo_fc14* song, double decibels);
 /* Bit v set (v = 0..3) silences voice v in the mix; mask 0..15 (default 0). */
 ZELVO_FC14_API int zelvo_fc14_set_mute(zelvo_fc14* song, uint32_t mask);
