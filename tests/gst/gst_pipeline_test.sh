@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The fc14dec plugin in real GStreamer pipelines, as players use it: decodebin and playbin write
-# exactly fcplay's render, a seek by time gives the render from there on, and a broken module ends the
-# pipeline with an error that names the loader's reason.
-# Usage: gst_pipeline_test.sh CASE BUILD_BIN PLUGIN_DIR   (CASE: intro, test-song, playbin, seek, broken)
+# exactly fcplay's render, a seek by time gives the render from there on, the element's properties reach
+# the library, and a broken module ends the pipeline with an error that names the loader's reason.
+# Usage: gst_pipeline_test.sh CASE BUILD_BIN PLUGIN_DIR
+#   (CASE: intro, test-song, playbin, seek, properties, broken)
 # Exit 77 (skipped) only when GStreamer's tools are not installed.
 set -euo pipefail
 case_name=$1 bin=$2 plugin_dir=$3
@@ -47,6 +48,26 @@ case $case_name in
     "$bin/fcplay" --render "$work/expected.raw" "$work/intro.fc14"
     "$bin/gst_seek_check" "$work/intro.fc14" "$work/expected.raw" 10      # on a tick
     "$bin/gst_seek_check" "$work/intro.fc14" "$work/expected.raw" 31.337  # inside a tick
+    ;;
+  properties)
+    # Two loops are two passes of the uninterrupted render.
+    "$bin/fcplay" --render "$work/expected.raw" --ticks 5120 "$work/intro.fc14"
+    gst-launch-1.0 -q filesrc location="$work/intro.fc14" ! fc14dec loops=2 ! filesink location="$work/out.raw"
+    same_bytes "loops=2" "$work/out.raw" "$work/expected.raw"
+    # The sound options reach the library as its own calls give them.
+    "$bin/render_with_library" "$work/seed-0.fc14" "$work/expected.raw" 3 30 1 1 -3.5 4
+    gst-launch-1.0 -q filesrc location="$work/seed-0.fc14" ! \
+      fc14dec loops=3 stereo=30 filter=a500 led=true gain=-3.5 mute=4 ! filesink location="$work/out.raw"
+    if ! cmp -s "$work/out.raw" "$work/expected.raw"; then
+      echo "FAIL: fc14dec with options differs from the library's render with them"
+      exit 1
+    fi
+    "$bin/fcplay" --render "$work/plain.raw" --ticks 1 "$work/seed-0.fc14"
+    if cmp -s <(head -c 3528 "$work/out.raw") "$work/plain.raw"; then
+      echo "FAIL: the options changed nothing"
+      exit 1
+    fi
+    echo "properties: $(stat -c %s "$work/out.raw") bytes equal the library's render with the same options"
     ;;
   broken)
     head -c 1000 "$work/intro.fc14" >"$work/broken.fc14"

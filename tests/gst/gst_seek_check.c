@@ -1,6 +1,7 @@
 /* Plays a module through filesrc ! decodebin ! appsink, checks the duration the pipeline reports, then
  * seeks by time while playing and checks that everything from there on is the reference render's bytes
- * from the frame of that time, with matching time stamps.
+ * from the frame of that time, with matching time stamps, and that fc14dec's position at the end is the
+ * song's length.
  * Usage: gst_seek_check MODULE REFERENCE.raw SECONDS   (exit 0: all as expected, 1: a difference) */
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
@@ -102,6 +103,22 @@ int main(int argc, char** argv) {
     gst_sample_unref(sample);
     if (status != 0) break;
   }
+  /* At the end, the decoder's own position is the song's length. */
+  GstElement* decoder = NULL;
+  GstIterator* decoders = gst_bin_iterate_all_by_element_factory_name(GST_BIN(pipeline), "fc14dec");
+  GValue item = G_VALUE_INIT;
+  if (gst_iterator_next(decoders, &item) == GST_ITERATOR_OK) decoder = GST_ELEMENT(g_value_dup_object(&item));
+  g_value_unset(&item);
+  gst_iterator_free(decoders);
+  gint64 position = -1;
+  if (decoder == NULL) {
+    status = fail("decodebin did not choose fc14dec");
+  } else if (!gst_element_query_position(decoder, GST_FORMAT_TIME, &position) || position != expected_duration) {
+    fprintf(stderr, "gst_seek_check: fc14dec's position at the end %" G_GINT64_FORMAT " ns, expected %" G_GINT64_FORMAT
+            " ns\n", position, expected_duration);
+    status = 1;
+  }
+  if (decoder != NULL) gst_object_unref(decoder);
   if (status == 0 && offset != reference_bytes) {
     fprintf(stderr, "gst_seek_check: the song ended at byte %" G_GUINT64_FORMAT " of %" G_GSIZE_FORMAT "\n", offset,
             reference_bytes);
