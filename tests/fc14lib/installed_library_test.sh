@@ -21,7 +21,7 @@ echo "installed into $libdir: $(cd "$libdir" && echo libzelvo-fc14*)"
 soname=$(objdump -p "$libdir/libzelvo-fc14.so" | awk '/SONAME/ { print $2 }')
 [ "$soname" = libzelvo-fc14.so.1 ] || fail "SONAME is '$soname'"
 [ -e "$libdir/$soname" ] || fail "$soname is not installed"
-others=$(nm -D --defined-only "$libdir/libzelvo-fc14.so" | awk '$2 ~ /[TDBRVW]/ && $3 !~ /^zelvo_fc14_/ { print $3 }')
+others=$(nm -D --defined-only "$libdir/libzelvo-fc14.so" | awk '$2 != "A" && $3 !~ /^zelvo_fc14_/ { print $3 }')
 [ -z "$others" ] || fail "exported besides the C API: $others"
 
 # The README's example, exactly as it stands there.
