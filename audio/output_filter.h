@@ -56,22 +56,26 @@ struct SecondOrderState {
 
 // Drops the coefficient fraction bits, rounding towards zero: a filter fed with silence settles on
 // exactly 0 instead of sticking at a small negative value, as rounding down would.
+// Without a branch: a negative sum is raised by 2^28 - 1 first, which turns the floor into a ceiling.
 inline int64_t DropCoefficientBits(int64_t sum) {
-  return sum >= 0 ? sum >> kFilterCoefficientBits : -((-sum) >> kFilterCoefficientBits);
+  constexpr int64_t kBelowOne = (int64_t{1} << kFilterCoefficientBits) - 1;
+  return (sum + ((sum >> 63) & kBelowOne)) >> kFilterCoefficientBits;
 }
 
 // One sample through a first-order stage. Input and output share their scale; |x| below 2^33 keeps
-// every product inside 64 bits.
+// every product inside 64 bits. The weights of x[n] and x[n-1] are equal or opposite in every stage we
+// have, so one product serves both.
 inline int64_t FilterSample(const FirstOrderCoefficients& c, FirstOrderState& s, int64_t x) {
-  const int64_t y = DropCoefficientBits(c.b0 * x + c.b1 * s.x1 + c.a1 * s.y1);
+  const int64_t input = c.b1 == c.b0 ? x + s.x1 : x - s.x1;
+  const int64_t y = DropCoefficientBits(c.b0 * input + c.a1 * s.y1);
   s.x1 = x;
   s.y1 = y;
   return y;
 }
 
-// One sample through a second-order stage (direct form I).
+// One sample through a second-order low-pass stage (direct form I; b1 = 2 b0, b2 = b0).
 inline int64_t FilterSample(const SecondOrderCoefficients& c, SecondOrderState& s, int64_t x) {
-  const int64_t y = DropCoefficientBits(c.b0 * x + c.b1 * s.x1 + c.b2 * s.x2 - c.a1 * s.y1 - c.a2 * s.y2);
+  const int64_t y = DropCoefficientBits(c.b0 * (x + 2 * s.x1 + s.x2) - c.a1 * s.y1 - c.a2 * s.y2);
   s.x2 = s.x1;
   s.x1 = x;
   s.y2 = s.y1;
@@ -100,6 +104,10 @@ inline bool FilterChainActive(const OutputFilterChain& chain) {
 
 // Runs `count` samples of channel `channel` (0 left, 1 right) through the chain, in place.
 void FilterChainBlock(OutputFilterChain& chain, int channel, int64_t* samples, int count);
+
+// Runs `count` frames of both channels through the chain, in place: the same results as two calls of
+// FilterChainBlock, faster (the stages of both channels overlap).
+void FilterChainFrames(OutputFilterChain& chain, int64_t* left, int64_t* right, int count);
 
 // Clears the memory of every stage (the state of a chain that has only heard silence).
 void ResetFilterChain(OutputFilterChain& chain);

@@ -49,13 +49,14 @@ void ProcessOutput(OutputStage& stage, const MixFrame* sums, int frames, uint64_
   int64_t* left = stage.left;
   int64_t* right = stage.right;
   if (stereo) {
+    // l x same + r x other = r x 65536 + (l - r) x same, and the same for the right: one product.
     const int64_t same = stage.sameWeight;
-    const int64_t other = stage.otherWeight;
     for (int f = 0; f < frames; ++f) {
       const int64_t l = sums[f].left;
       const int64_t r = sums[f].right;
-      left[f] = (l * same + r * other) >> kStereoWeightBits;
-      right[f] = (r * same + l * other) >> kStereoWeightBits;
+      const int64_t d = (l - r) * same;
+      left[f] = ((r << kStereoWeightBits) + d) >> kStereoWeightBits;
+      right[f] = ((l << kStereoWeightBits) - d) >> kStereoWeightBits;
     }
   } else {
     for (int f = 0; f < frames; ++f) {
@@ -63,10 +64,7 @@ void ProcessOutput(OutputStage& stage, const MixFrame* sums, int frames, uint64_
       right[f] = sums[f].right;
     }
   }
-  if (filtered) {
-    FilterChainBlock(stage.filters, 0, left, frames);
-    FilterChainBlock(stage.filters, 1, right, frames);
-  }
+  if (filtered) FilterChainFrames(stage.filters, left, right, frames);
   if (gain) {
     const int64_t factor = stage.gainFactor;
     for (int f = 0; f < frames; ++f) {

@@ -63,38 +63,65 @@ struct SongPlayer::State {
     std::fill(std::begin(levels), std::end(levels), uint16_t{0});
   }
 
-  // One tick as MixTick does it, but each voice is summed on its own first, to take its peak.
+  // One tick as MixTick does it, but the voices are summed in two pairs, each pair into a cleared
+  // accumulator, so that each voice's peak can be read off. Paula's pans put one voice of each pair on
+  // either channel, so a channel of the pair's sums is one voice alone. Integer sums: adding pair by
+  // pair gives the same totals as adding voice by voice into one accumulator.
   void MixTickByVoice() {
     AudioState& audio = song.audio;
-    std::memset(mix, 0, sizeof mix);
     if (audio.tickCallback != nullptr) audio.tickCallback(audio.tickContext);
-    for (int v = 0; v < kVoiceCount; ++v) {
-      PaulaVoice& voice = audio.voices[v];
-      levels[v] = 0;
-      if (!VoiceSounds(voice)) continue;
-      if (((audio.muteMask >> v) & 1u) != 0) {   // advances only; nothing to sum
-        MixVoice(audio, voice);
-        continue;
-      }
-      std::memset(audio.MixAccumulator, 0, sizeof audio.MixAccumulator);
-      MixVoice(audio, voice);
-      const MixFrame* added = audio.MixAccumulator;
-      int32_t peak = 0;
-      // Integer sums: adding voice by voice gives the same totals as adding into one accumulator.
-      if (voice.leftGain != 0) {
-        for (int f = 0; f < kTickFrames; ++f) {
-          mix[f].left += added[f].left;
-          peak = std::max(peak, added[f].left < 0 ? -added[f].left : added[f].left);
-        }
-      }
-      if (voice.rightGain != 0) {
-        for (int f = 0; f < kTickFrames; ++f) {
-          mix[f].right += added[f].right;
-          peak = std::max(peak, added[f].right < 0 ? -added[f].right : added[f].right);
-        }
-      }
-      levels[v] = static_cast<uint16_t>(std::min(peak >> 16, int32_t{32767}));
+    MixPair(0, 1, true);
+    MixPair(3, 2, false);
+  }
+
+  // Mixes voices a and b and adds (or, for the first pair, copies) their sums into `mix`.
+  void MixPair(int a, int b, bool first) {
+    AudioState& audio = song.audio;
+    const int pair[] = {a, b};
+    bool separate = true;   // each voice of the pair on a channel of its own
+    uint32_t channels = 0;
+    for (const int v : pair) {
+      const uint32_t pan = audio.voices[v].pan;
+      const uint32_t used = (pan != 0 ? 1u : 0u) | (pan != 255 ? 2u : 0u);
+      separate = separate && (channels & used) == 0;
+      channels |= used;
     }
+    std::memset(audio.MixAccumulator, 0, sizeof audio.MixAccumulator);
+    for (const int v : pair) {
+      levels[v] = 0;
+      if (VoiceSounds(audio.voices[v])) MixVoice(audio, audio.voices[v]);
+    }
+    int32_t leftMax = 0, leftMin = 0, rightMax = 0, rightMin = 0;
+    const MixFrame* added = audio.MixAccumulator;
+    for (int f = 0; f < kTickFrames; ++f) {
+      leftMax = std::max(leftMax, added[f].left);
+      leftMin = std::min(leftMin, added[f].left);
+      rightMax = std::max(rightMax, added[f].right);
+      rightMin = std::min(rightMin, added[f].right);
+    }
+    if (first) {
+      std::memcpy(mix, added, sizeof mix);
+    } else {
+      for (int f = 0; f < kTickFrames; ++f) {
+        mix[f].left += added[f].left;
+        mix[f].right += added[f].right;
+      }
+    }
+    if (!separate) {   // pans that no Paula voice has: take the pair's peak for both
+      const uint16_t both = PeakLevel(std::max(leftMax, rightMax), std::min(leftMin, rightMin));
+      for (const int v : pair) levels[v] = both;
+      return;
+    }
+    for (const int v : pair) {
+      if (((audio.muteMask >> v) & 1u) != 0) continue;   // a muted voice added nothing
+      levels[v] = audio.voices[v].pan != 0 ? PeakLevel(leftMax, leftMin) : PeakLevel(rightMax, rightMin);
+    }
+  }
+
+  // The peak of a voice's sums as a 16-bit level.
+  static uint16_t PeakLevel(int32_t max, int32_t min) {
+    const int64_t peak = std::max<int64_t>(max, -int64_t{min});
+    return static_cast<uint16_t>(std::min<int64_t>(peak >> 16, 32767));
   }
 
   // Mixes the next tick and runs it through the output stage into `tick`.
