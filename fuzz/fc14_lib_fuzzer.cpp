@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t piece = kPieces[(size + static_cast<size_t>(i)) % 4];
     if (zelvo_fc14_render(song, frames, piece) < 0) __builtin_trap();   // a loaded song always renders
     if (i == kRendersPerInput / 2) {
-      zelvo_fc14_seek_step(song, static_cast<uint32_t>(size % 5));
+      // A seek renders silently up to its target: steps only in songs of short passes.
+      if (info.pass_ticks <= 2000) zelvo_fc14_seek_step(song, static_cast<uint32_t>(size % 5));
       // Half a pass, kept within 500 ticks: a module can describe a pass of hours.
       zelvo_fc14_seek_frame(song, info.pass_frames / 2 % (500 * 882) + size % 882);
     }
