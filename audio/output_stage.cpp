@@ -84,16 +84,14 @@ void ProcessOutput(OutputStage& stage, const MixFrame* sums, int frames, uint64_
     }
   }
   uint64_t clipped = 0;
-  for (int f = 0; f < 2 * frames; ++f) {
-    int64_t v = (f & 1 ? right[f >> 1] : left[f >> 1]) >> 16;
-    if (v > INT16_MAX) {
-      v = INT16_MAX;
-      ++clipped;
-    } else if (v < INT16_MIN) {
-      v = INT16_MIN;
-      ++clipped;
-    }
-    out[f] = static_cast<int16_t>(v);
+  for (int f = 0; f < frames; ++f) {
+    const int64_t l = left[f] >> 16;
+    const int64_t r = right[f] >> 16;
+    const int64_t cl = l < INT16_MIN ? INT16_MIN : (l > INT16_MAX ? INT16_MAX : l);
+    const int64_t cr = r < INT16_MIN ? INT16_MIN : (r > INT16_MAX ? INT16_MAX : r);
+    clipped += static_cast<uint64_t>(cl != l) + static_cast<uint64_t>(cr != r);
+    out[2 * f] = static_cast<int16_t>(cl);
+    out[2 * f + 1] = static_cast<int16_t>(cr);
   }
   stage.clipped += clipped;
 }

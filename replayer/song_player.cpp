@@ -113,7 +113,7 @@ struct SongPlayer::State {
       return;
     }
     for (const int v : pair) {
-      if (((audio.muteMask >> v) & 1u) != 0) continue;   // a muted voice added nothing
+      if (((uint32_t{audio.muteMask} >> v) & 1u) != 0) continue;   // a muted voice added nothing
       levels[v] = audio.voices[v].pan != 0 ? PeakLevel(leftMax, leftMin) : PeakLevel(rightMax, rightMin);
     }
   }
@@ -127,7 +127,7 @@ struct SongPlayer::State {
   // Mixes the next tick and runs it through the output stage into `tick`.
   void RenderTick() {
     MixTickByVoice();
-    const FadeWindow fade{totalFrames, totalFrames == UINT64_MAX ? 0 : length.fadeFrames};
+    const FadeWindow fade{totalFrames, totalFrames == UINT64_MAX ? 0 : std::min(length.fadeFrames, totalFrames)};
     ProcessOutput(stage, mix, kTickFrames, ticksRendered * kFramesPerTick, fade, tick);
     ++ticksRendered;
     tickUsed = 0;
@@ -251,7 +251,7 @@ VoiceView SongPlayer::Voice(int voice) const {
   const State& s = *state_;
   VoiceView view{0, 0, 0, false};
   if (voice < 0 || voice >= kVoiceCount) return view;
-  view.muted = ((s.options.muteMask >> voice) & 1u) != 0;
+  view.muted = ((uint32_t{s.options.muteMask} >> voice) & 1u) != 0;
   if (!s.loaded || s.ticksRendered == 0) return view;
   const VoiceState& v = s.song.replayer.voices[voice];
   view.note = v.note;
