@@ -62,12 +62,19 @@ case $case_name in
       echo "FAIL: fc14dec with options differs from the library's render with them"
       exit 1
     fi
+    # and as fcplay's options give them.
+    "$bin/fcplay" -q --render "$work/fcplay.raw" --loops 3 --stereo 30 --filter a500 --led --gain -3.5 --mute 2 \
+      "$work/seed-0.fc14"
+    if ! cmp -s "$work/out.raw" "$work/fcplay.raw"; then
+      echo "FAIL: fc14dec with options differs from fcplay's render with them"
+      exit 1
+    fi
     "$bin/fcplay" --render "$work/plain.raw" --ticks 1 "$work/seed-0.fc14"
     if cmp -s <(head -c 3528 "$work/out.raw") "$work/plain.raw"; then
       echo "FAIL: the options changed nothing"
       exit 1
     fi
-    echo "properties: $(stat -c %s "$work/out.raw") bytes equal the library's render with the same options"
+    echo "properties: $(stat -c %s "$work/out.raw") bytes equal the library's and fcplay's renders with the same options"
     ;;
   broken)
     head -c 1000 "$work/intro.fc14" >"$work/broken.fc14"
