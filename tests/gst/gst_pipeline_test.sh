@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The fc14dec plugin in real GStreamer pipelines, as players use it: decodebin and playbin write
 # exactly fcplay's render, a seek by time gives the render from there on, the element's properties reach
-# the library, and a broken module ends the pipeline with an error that names the loader's reason.
+# the library, the type finder tells FC14 data from other data, and a broken module ends the pipeline with
+# an error that names the loader's reason.
 # Usage: gst_pipeline_test.sh CASE BUILD_BIN PLUGIN_DIR
-#   (CASE: intro, test-song, playbin, seek, properties, broken)
+#   (CASE: intro, test-song, playbin, seek, properties, typefind, broken)
 # Exit 77 (skipped) only when GStreamer's tools are not installed.
 set -euo pipefail
 case_name=$1 bin=$2 plugin_dir=$3
@@ -75,6 +76,22 @@ case $case_name in
       exit 1
     fi
     echo "properties: $(stat -c %s "$work/out.raw") bytes equal the library's and fcplay's renders with the same options"
+    ;;
+  typefind)
+    # FC14 data by its magic and a plausible header: a cut-off module still is (fc14dec then names what is
+    # missing); the magic before a header of zeros (no sequence) and raw sound are not.
+    head -c 1000 "$work/intro.fc14" >"$work/cut.fc14"
+    { printf 'FC14'; head -c 400 /dev/zero; } >"$work/magic-only.fc14"
+    "$bin/fcplay" --render "$work/sound.raw" --ticks 10 "$work/intro.fc14"
+    for file in intro.fc14 seed-0.fc14 seed-1.fc14 seed-2.fc14 cut.fc14 magic-only.fc14 sound.raw; do
+      found=$(gst-typefind-1.0 "$work/$file" 2>&1 || true)
+      expected=no
+      case $file in *.fc14) [ "$file" = magic-only.fc14 ] || expected=yes ;; esac
+      got=no
+      case $found in *" - audio/x-fc14"*) got=yes ;; esac
+      [ "$got" = "$expected" ] || { echo "FAIL: $found (FC14 expected: $expected)"; exit 1; }
+      echo "$file: FC14 $got"
+    done
     ;;
   broken)
     head -c 1000 "$work/intro.fc14" >"$work/broken.fc14"
