@@ -30,9 +30,10 @@ struct _GstFc14Dec {
   GstPad* sinkpad;
   GstPad* srcpad;
 
-  /* The streaming side: the sink's streaming thread fills `module`; after its end the source task
-   * owns `song`. */
+  /* The streaming side: the sink's streaming thread fills `module` until its end (`complete`), then
+   * the source task loads it and owns `song`. */
   GByteArray* module;
+  gboolean complete;
   zelvo_fc14* song;
   gboolean need_start;      /* stream-start, caps and tags not yet pushed */
   gboolean need_segment;
@@ -136,11 +137,23 @@ static void push_segment(GstFc14Dec* dec) {
   gst_pad_push_event(dec->srcpad, segment);
 }
 
-/* The source task: one buffer per run, then the end of stream when the song's length is played. */
+static gboolean load_module(GstFc14Dec* dec);
+
+/* The source task: loads the module on its first run, then one buffer per run, then the end of stream
+ * when the song's length is played. */
 static void fc14dec_loop(gpointer user_data) {
   GstPad* pad = GST_PAD(user_data);
   GstFc14Dec* dec = GST_FC14_DEC(GST_PAD_PARENT(pad));
 
+  if (dec->song == NULL && !load_module(dec)) {
+    /* The error is posted; the stream ends here too, from this task as from a playing song. */
+    push_stream_start(dec);
+    dec->need_start = FALSE;
+    push_segment(dec);
+    push_end(dec);
+    gst_pad_pause_task(pad);
+    return;
+  }
   apply_settings(dec);
   const gboolean first = dec->need_start;
   if (dec->need_start) {
@@ -199,7 +212,7 @@ static void fc14dec_loop(gpointer user_data) {
   }
 }
 
-/* The module is complete: load it and start playing, or end with the loader's reason. */
+/* The module is complete: load it, or post the loader's reason as the element's error. */
 static gboolean load_module(GstFc14Dec* dec) {
   zelvo_fc14* song = NULL;
   const char* reason = NULL;
@@ -219,19 +232,20 @@ static gboolean load_module(GstFc14Dec* dec) {
   dec->position_frames = 0;
   GST_OBJECT_UNLOCK(dec);
   gst_element_post_message(GST_ELEMENT(dec), gst_message_new_duration_changed(GST_OBJECT(dec)));
-  return gst_pad_start_task(dec->srcpad, fc14dec_loop, dec->srcpad, NULL);
+  return TRUE;
 }
 
 static GstFlowReturn fc14dec_chain(GstPad* pad, GstObject* parent, GstBuffer* buffer) {
   (void)pad;
   GstFc14Dec* dec = GST_FC14_DEC(parent);
-  if (dec->song != NULL) {   /* more data after the module's end: not ours */
+  if (dec->complete) {   /* more data after the module's end: not ours */
     gst_buffer_unref(buffer);
     return GST_FLOW_EOS;
   }
   const gsize size = gst_buffer_get_size(buffer);
   if (size > MAX_MODULE_BYTES - dec->module->len) {
     gst_buffer_unref(buffer);
+    dec->complete = TRUE;   /* what came so far is no module to play */
     GST_ELEMENT_ERROR(dec, STREAM, DECODE, ("FC14 module rejected: larger than 16 MiB, too large for an FC14 module"),
                       (NULL));
     return GST_FLOW_ERROR;
@@ -249,7 +263,10 @@ static gboolean fc14dec_sink_event(GstPad* pad, GstObject* parent, GstEvent* eve
   (void)pad;
   GstFc14Dec* dec = GST_FC14_DEC(parent);
   gboolean result = TRUE;
-  if (GST_EVENT_TYPE(event) == GST_EVENT_EOS && dec->song == NULL) result = load_module(dec);
+  if (GST_EVENT_TYPE(event) == GST_EVENT_EOS && !dec->complete) {
+    dec->complete = TRUE;
+    result = gst_pad_start_task(dec->srcpad, fc14dec_loop, dec->srcpad, NULL);
+  }
   /* Everything else of upstream's stream (its caps, segment, flushes) describes the module's bytes,
    * not our sound: the source task sends its own. */
   gst_event_unref(event);
@@ -372,6 +389,7 @@ static void fc14dec_reset(GstFc14Dec* dec) {
   zelvo_fc14_close(dec->song);
   dec->song = NULL;
   g_byte_array_set_size(dec->module, 0);
+  dec->complete = FALSE;
   dec->need_start = TRUE;
   dec->need_segment = TRUE;
   dec->discont = TRUE;
