@@ -1,4 +1,4 @@
-// The song player: the offline song mixed voice by voice (for the level meters), then the output stage,
+// The song player: the offline song mixed (with level meters when asked), then the output stage,
 // handed out in any number of frames. Seeks render silently from the start, so they are exact.
 #include "replayer/song_player.h"
 
@@ -35,7 +35,8 @@ struct SongPlayer::State {
   uint64_t totalFrames = 0;
   OutputStage stage;
 
-  MixFrame mix[kTickFrames];           // the four voices' sums of the current tick
+  bool meters = true;                  // measure each voice's level
+  MixFrame before[kTickFrames];        // the sums before the second pair of voices, for its meters
   int16_t tick[2 * kTickFrames];       // the current tick as output frames
   int tickUsed = kTickFrames;          // frames of `tick` already handed out
   uint64_t ticksRendered = 0;          // ticks mixed since the start (the current one included)
@@ -63,58 +64,56 @@ struct SongPlayer::State {
     std::fill(std::begin(levels), std::end(levels), uint16_t{0});
   }
 
-  // One tick as MixTick does it, but the voices are summed in two pairs, each pair into a cleared
-  // accumulator, so that each voice's peak can be read off. Paula's pans put one voice of each pair on
-  // either channel, so a channel of the pair's sums is one voice alone. Integer sums: adding pair by
-  // pair gives the same totals as adding voice by voice into one accumulator.
-  void MixTickByVoice() {
+  // One tick as MixTick does it, with each voice's peak read off on the way. Paula's pans put voices 0
+  // and 1 on either channel, and 3 and 2 likewise: after the first pair each channel of the sums is one
+  // voice alone; the second pair's voices are what it adds to each channel.
+  void MixTickWithMeters() {
     AudioState& audio = song.audio;
-    if (audio.tickCallback != nullptr) audio.tickCallback(audio.tickContext);
-    MixPair(0, 1, true);
-    MixPair(3, 2, false);
-  }
-
-  // Mixes voices a and b and adds (or, for the first pair, copies) their sums into `mix`.
-  void MixPair(int a, int b, bool first) {
-    AudioState& audio = song.audio;
-    const int pair[] = {a, b};
-    bool separate = true;   // each voice of the pair on a channel of its own
-    uint32_t channels = 0;
-    for (const int v : pair) {
-      const uint32_t pan = audio.voices[v].pan;
-      const uint32_t used = (pan != 0 ? 1u : 0u) | (pan != 255 ? 2u : 0u);
-      separate = separate && (channels & used) == 0;
-      channels |= used;
-    }
     std::memset(audio.MixAccumulator, 0, sizeof audio.MixAccumulator);
-    for (const int v : pair) {
-      levels[v] = 0;
-      if (VoiceSounds(audio.voices[v])) MixVoice(audio, audio.voices[v]);
-    }
-    int32_t leftMax = 0, leftMin = 0, rightMax = 0, rightMin = 0;
-    const MixFrame* added = audio.MixAccumulator;
-    for (int f = 0; f < kTickFrames; ++f) {
-      leftMax = std::max(leftMax, added[f].left);
-      leftMin = std::min(leftMin, added[f].left);
-      rightMax = std::max(rightMax, added[f].right);
-      rightMin = std::min(rightMin, added[f].right);
-    }
-    if (first) {
-      std::memcpy(mix, added, sizeof mix);
-    } else {
-      for (int f = 0; f < kTickFrames; ++f) {
-        mix[f].left += added[f].left;
-        mix[f].right += added[f].right;
+    if (audio.tickCallback != nullptr) audio.tickCallback(audio.tickContext);
+    const int pairs[2][2] = {{0, 1}, {3, 2}};
+    for (int p = 0; p < 2; ++p) {
+      const int a = pairs[p][0];
+      const int b = pairs[p][1];
+      if (p == 1) std::memcpy(before, audio.MixAccumulator, sizeof before);
+      bool heard[2] = {};
+      for (int i = 0; i < 2; ++i) {
+        const int v = pairs[p][i];
+        heard[i] = VoiceSounds(audio.voices[v]) && ((uint32_t{audio.muteMask} >> v) & 1u) == 0;
+        MixVoice(audio, audio.voices[v]);
       }
-    }
-    if (!separate) {   // pans that no Paula voice has: take the pair's peak for both
-      const uint16_t both = PeakLevel(std::max(leftMax, rightMax), std::min(leftMin, rightMin));
-      for (const int v : pair) levels[v] = both;
-      return;
-    }
-    for (const int v : pair) {
-      if (((uint32_t{audio.muteMask} >> v) & 1u) != 0) continue;   // a muted voice added nothing
-      levels[v] = audio.voices[v].pan != 0 ? PeakLevel(leftMax, leftMin) : PeakLevel(rightMax, rightMin);
+      // The peak of each channel's change; for the first pair there was nothing before.
+      int32_t leftMax = 0, leftMin = 0, rightMax = 0, rightMin = 0;
+      const MixFrame* now = audio.MixAccumulator;
+      if (p == 0) {
+        for (int f = 0; f < kTickFrames; ++f) {
+          leftMax = std::max(leftMax, now[f].left);
+          leftMin = std::min(leftMin, now[f].left);
+          rightMax = std::max(rightMax, now[f].right);
+          rightMin = std::min(rightMin, now[f].right);
+        }
+      } else {
+        for (int f = 0; f < kTickFrames; ++f) {
+          const int32_t l = now[f].left - before[f].left;
+          const int32_t r = now[f].right - before[f].right;
+          leftMax = std::max(leftMax, l);
+          leftMin = std::min(leftMin, l);
+          rightMax = std::max(rightMax, r);
+          rightMin = std::min(rightMin, r);
+        }
+      }
+      const uint32_t panA = audio.voices[a].pan;
+      const uint32_t panB = audio.voices[b].pan;
+      const uint16_t left = PeakLevel(leftMax, leftMin);
+      const uint16_t right = PeakLevel(rightMax, rightMin);
+      if ((panA == 255 && panB == 0) || (panA == 0 && panB == 255)) {
+        levels[a] = panA == 255 ? left : right;
+        levels[b] = panB == 255 ? left : right;
+      } else {   // pans that no Paula voice has: the pair's peak for both
+        levels[a] = levels[b] = std::max(left, right);
+      }
+      if (!heard[0]) levels[a] = 0;
+      if (!heard[1]) levels[b] = 0;
     }
   }
 
@@ -126,17 +125,29 @@ struct SongPlayer::State {
 
   // Mixes the next tick and runs it through the output stage into `tick`.
   void RenderTick() {
-    MixTickByVoice();
+    if (meters) {
+      MixTickWithMeters();
+    } else {
+      MixTick(song.audio);
+    }
     const FadeWindow fade{totalFrames, totalFrames == UINT64_MAX ? 0 : std::min(length.fadeFrames, totalFrames)};
-    ProcessOutput(stage, mix, kTickFrames, ticksRendered * kFramesPerTick, fade, tick);
+    ProcessOutput(stage, song.audio.MixAccumulator, kTickFrames, ticksRendered * kFramesPerTick, fade, tick);
     ++ticksRendered;
     tickUsed = 0;
   }
 
   // Renders until `tick` holds tick number `target`, without counting clips: those frames are not heard.
+  // Ticks before the target only need to move the song and the filter memory: no meters, and no output
+  // stage when no filter remembers anything.
   void RenderUpTo(uint64_t target) {
     const uint64_t clipped = stage.clipped;
-    while (ticksRendered <= target) RenderTick();
+    const bool filtered = FilterChainActive(stage.filters);
+    while (ticksRendered < target) {
+      MixTick(song.audio);
+      if (filtered) ProcessOutput(stage, song.audio.MixAccumulator, kTickFrames, 0, FadeWindow{}, tick);
+      ++ticksRendered;
+    }
+    if (ticksRendered == target) RenderTick();
     stage.clipped = clipped;
   }
 
@@ -261,5 +272,10 @@ VoiceView SongPlayer::Voice(int voice) const {
 }
 
 uint64_t SongPlayer::ClippedSamples() const { return state_->stage.clipped; }
+
+void SongPlayer::SetMeters(bool on) {
+  state_->meters = on;
+  if (!on) std::fill(std::begin(state_->levels), std::end(state_->levels), uint16_t{0});
+}
 
 }  // namespace zelvo

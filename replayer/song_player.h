@@ -86,6 +86,9 @@ class SongPlayer {
   VoiceView Voice(int voice) const;
   // Samples clipped by the gain since Load.
   uint64_t ClippedSamples() const;
+  // Whether Render measures the voices' levels for Voice() (on by default); a render that shows no
+  // meters turns them off and runs a little faster. The frames are the same either way.
+  void SetMeters(bool on);
 
  private:
   struct State;

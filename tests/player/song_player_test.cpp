@@ -186,24 +186,38 @@ TEST(SongPlayer, StemsAddUpToTheMix) {
   }
 }
 
+// Voices 0 and 3 are on the left channel, 1 and 2 on the right: each one's level is the peak of its
+// solo render's channel (the sums' peak, against their rounded-down samples).
 TEST(SongPlayer, MetersShowEachVoicesPeak) {
-  const std::vector<uint8_t> image = testing::FourVoiceSong().Build();
+  const std::vector<uint8_t> image = IntroSong();
   auto player = Loaded(image, {}, {0, 0, 0});
-  SoundOptions soloOne;
-  soloOne.muteMask = 0xD;   // voice 1 alone: on the right channel
-  auto solo = Loaded(image, soloOne, {0, 0, 0});
-  int16_t tick[2 * 882];
-  int16_t soloTick[2 * 882];
-  bool sawSound = false;
-  for (int t = 0; t < 200; ++t) {
-    ASSERT_EQ(player->Render(tick, 882), 882u);
-    ASSERT_EQ(solo->Render(soloTick, 882), 882u);
-    int peak = 0;
-    for (int f = 0; f < 882; ++f) peak = std::max(peak, std::abs(soloTick[2 * f + 1]));
-    EXPECT_NEAR(player->Voice(1).level, peak, 1) << t;   // the sum's peak, against its rounded samples
-    sawSound = sawSound || peak > 1000;
+  auto quiet = Loaded(image, {}, {0, 0, 0});
+  quiet->SetMeters(false);
+  const struct { int voice; int channel; } voices[] = {{0, 0}, {1, 1}, {2, 1}, {3, 0}};
+  std::unique_ptr<SongPlayer> solos[4];
+  for (int i = 0; i < 4; ++i) {
+    SoundOptions solo;
+    solo.muteMask = static_cast<uint8_t>(0xF & ~(1 << voices[i].voice));
+    solos[i] = Loaded(image, solo, {0, 0, 0});
   }
-  EXPECT_TRUE(sawSound);
+  int16_t tick[2 * 882];
+  int16_t same[2 * 882];
+  int16_t soloTick[2 * 882];
+  int loudTicks[4] = {};
+  for (int t = 0; t < 1000; ++t) {
+    ASSERT_EQ(player->Render(tick, 882), 882u);
+    ASSERT_EQ(quiet->Render(same, 882), 882u);
+    ASSERT_TRUE(std::equal(std::begin(tick), std::end(tick), std::begin(same))) << t;
+    for (int i = 0; i < 4; ++i) {
+      ASSERT_EQ(solos[i]->Render(soloTick, 882), 882u);
+      int peak = 0;
+      for (int f = 0; f < 882; ++f) peak = std::max(peak, std::abs(soloTick[2 * f + voices[i].channel]));
+      EXPECT_NEAR(player->Voice(voices[i].voice).level, peak, 1) << "voice " << voices[i].voice << " tick " << t;
+      loudTicks[i] += peak > 100 ? 1 : 0;
+    }
+    EXPECT_EQ(quiet->Voice(1).level, 0);
+  }
+  for (int i = 0; i < 4; ++i) EXPECT_GT(loudTicks[i], 0) << "voice " << voices[i].voice;
   EXPECT_FALSE(player->Voice(1).muted);
 }
 

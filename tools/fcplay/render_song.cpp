@@ -97,6 +97,7 @@ int RenderOne(const PlaylistEntry& entry, const FcplayOptions& options, const st
     std::fprintf(stderr, "fcplay: %s: rejected: %s\n", entry.name.c_str(), check.problem);
     return kExitRejected;
   }
+  player->SetMeters(false);   // nobody sees them
   FcplayOptions own = options;
   own.muteMask = muteMask;
   ConfigurePlayer(*player, own);
