@@ -104,7 +104,9 @@ int zelvo_fc14_check(const void* data, size_t size, const char** reason) {
 
 zelvo_fc14* zelvo_fc14_new(void) {
   try {
-    return new (std::nothrow) zelvo_fc14;
+    zelvo_fc14* song = new (std::nothrow) zelvo_fc14;
+    if (song != nullptr) song->player.SetMeters(false);   // the C API shows no voice levels
+    return song;
   } catch (...) {
     return nullptr;   // the player's own allocation failed
   }
