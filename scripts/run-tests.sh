@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs the whole test suite: release build with its unit,
-# tool and end-to-end tests, the Debian package (built, installed and removed), the Windows intro under Wine, the address+undefined and thread sanitizer
-# builds, and a bounded fuzz run.
+# tool and end-to-end tests, the Debian package (built, installed and removed again), the Windows intro
+# under Wine, the address+undefined and thread sanitizer builds, and a bounded fuzz run.
 # Ends with one line "tests: N passed, M failed"; the exit code is 0 only when nothing failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
