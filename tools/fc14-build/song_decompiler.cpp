@@ -316,7 +316,7 @@ class Decompiler {
         valueRow = false;
       } else {
         const uint8_t instrument = info & 0x3F;
-        const std::string instrumentToken = instrument == 0 && note == 0 ? ".." : Hex2(instrument);
+        const std::string instrumentToken = instrument == 0 && (note == 0 || note == kPatternEnd) ? ".." : Hex2(instrument);
         const bool nextFree = r + 1 < kFc14RowCount && t[2 * r + 2] == 0;
         const uint8_t next = r + 1 < kFc14RowCount ? t[2 * r + 3] : 0;
         const bool slideValue = (next >= 1 && next <= 31) || (next >= 0x21 && next <= 0x3F);
