@@ -13,6 +13,7 @@
 #include "tests/support/fc14_image.h"
 #include "tools/fc14-build/song_decompiler.h"
 #include "tools/fc14-build/song_module_builder.h"
+#include "tools/fc14-build/waveform_file.h"
 
 namespace zelvo {
 namespace {
@@ -204,6 +205,97 @@ TEST(ModuleRoundTrip, RefusedModulesGiveTheLoadersReason) {
   } catch (const SongSourceError& error) {
     EXPECT_STREQ(error.what(), "truncated header: an FC14 module has a 180-byte header");
   }
+}
+
+// A source of one sample (4 words from s.raw), one pattern, one macro of each kind.
+SongTexts SmallSource(const std::string& layoutLines) {
+  std::string pattern = "pattern 0 p\n";
+  for (int i = 0; i < 32; ++i) pattern += std::to_string(i) + " --- ..\n";
+  return SongTexts{layoutLines, "frequency-macro 0 f\n E2 00 00 E1\nvolume-macro 0 v\n 01 00 00 00 00 3F E1\n", pattern,
+                   "0 p 0 0 p 0 0 p 0 0 p 0 0 5\n"};
+}
+
+TEST(ModuleBuilder, WaveformFilesAndLayoutMistakesNameTheirLine) {
+  std::vector<int8_t> eight(8, 3);
+  std::vector<uint8_t> sixteenBit = EncodeWaveformWav(eight);
+  sixteenBit[34] = 16;   // bits per sample
+  const std::vector<SourceFile> files = {{"s.raw", std::vector<uint8_t>(8, 1)},
+                                         {"short.raw", std::vector<uint8_t>(7, 1)},
+                                         {"s.wav", EncodeWaveformWav(eight)},
+                                         {"s16.wav", sixteenBit},
+                                         {"s.aiff", std::vector<uint8_t>(8, 1)}};
+  struct LayoutCase {
+    const char* layout;
+    const char* message;   // empty: builds
+  };
+  const LayoutCase cases[] = {
+      {"sample 0 4 0 1 s.raw\n", ""},
+      {"sample 0 4 0 1 s.wav\n", ""},
+      {"sample 0 4 0 1 missing.raw\n", "layout.txt:1:16: missing.raw cannot be read"},
+      {"sample 0 4 0 1 short.raw\n", "layout.txt:1:16: short.raw gives 7 bytes for sample 0, its length needs 8"},
+      {"sample 0 4 0 1 s16.wav\n", "layout.txt:1:16: s16.wav: expected 8-bit mono PCM, found 16-bit, 1 channel(s), coding 1"},
+      {"sample 0 4 0 1 s.aiff\n", "layout.txt:1:16: s.aiff: expected a file name ending in .wav (8-bit mono) or .raw"},
+      {"sample 0 1 0 1 s.raw\n", "layout.txt:1:16: sample 0 is shorter than 2 words and takes no file"},
+      {"sample 0 4 0 1\n", "layout.txt:1:1: sample 0 names no file and the folder has no waveforms.cpp"},
+      {"sample 0 4 0 1 s.raw\ntable frequency-macros offset 193\n",
+       "layout.txt:2:1: frequency macro 0 gives byte 0xC1 another value than pattern 0 there"},
+      {"sample 0 4 0 1 s.raw\nbytes 2 00\n", "layout.txt:2:1: the bytes at 0x2 gives byte 0x2 another value than the header there"},
+      {"sample 0 4 0 1 s.raw\nbytes 0x300 07\nbytes 0x300 08\n",
+       "layout.txt:3:1: the bytes at 0x300 gives byte 0x300 another value than the bytes at 0x300 there"},
+      {"sample 0 4 0 1 s.raw\nfill 0x3FFFFFF 2 00\n", "layout.txt:1:1: the module would be larger than 64 MiB"},
+      {"sample 0 40000 0 1 s.raw\n", "layout.txt:1:20: s.raw gives 8 bytes for sample 0, its length needs 80000"},
+      {"wavetables 0..79 200\nsample 0 4 0 1 s.raw\n", "layout.txt:1:1: wavetable 0 names no file"},
+  };
+  for (const LayoutCase& c : cases) {
+    try {
+      const std::vector<uint8_t> image = BuildModule(SmallSource(c.layout), MemoryReader(files));
+      EXPECT_STREQ(c.message, "") << c.layout << ": built " << image.size() << " bytes";
+    } catch (const SongSourceError& error) {
+      EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << c.layout << ": " << error.what();
+      EXPECT_STRNE(c.message, "") << error.what();
+    }
+  }
+}
+
+TEST(ModuleBuilder, TooMuchSampleDataIsRefusedAsTheLoaderWould) {
+  std::vector<SourceFile> files;
+  std::string layout;
+  for (int w = 0; w < 80; ++w) {
+    std::string name = std::to_string(w);
+    name += ".raw";
+    files.push_back({name, std::vector<uint8_t>(256, 0)});
+    layout += "wavetable ";
+    layout += std::to_string(w);
+    layout += " 128 ";
+    layout += name;
+    layout += "\n";
+  }
+  files.push_back({"big.raw", std::vector<uint8_t>(2 * 30000, 0)});
+  layout += "sample 0 30000 0 1 big.raw\n";   // 60002 + 80 x 256 = 80482 bytes: fits
+  EXPECT_EQ(BuildModule(SmallSource(layout), MemoryReader(files)).size(), 180u + 13 + 64 * 3 + 60002 + 80 * 256);
+  files.back().bytes.resize(2 * 30800);
+  layout.replace(layout.find("30000"), 5, "30800");
+  try {
+    BuildModule(SmallSource(layout), MemoryReader(files));
+    ADD_FAILURE() << "accepted";
+  } catch (const SongSourceError& error) {
+    EXPECT_STREQ(error.what(), "layout.txt:1:1: the module would be refused: too much sample data (at most 81920 bytes)");
+  }
+}
+
+TEST(WaveformFile, WavKeepsEveryByteAndSkipsForeignChunks) {
+  std::vector<int8_t> bytes;
+  for (int b = -128; b < 128; ++b) bytes.push_back(static_cast<int8_t>(b));
+  bytes.push_back(5);   // an odd count: the data chunk is padded
+  std::vector<uint8_t> wav = EncodeWaveformWav(bytes);
+  EXPECT_EQ(DecodeWaveformFile("x.wav", wav), bytes);
+  // A LIST chunk between 'fmt ' and 'data', as sound editors write.
+  const std::vector<uint8_t> list = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};
+  wav.insert(wav.begin() + 36, list.begin(), list.end());
+  EXPECT_EQ(DecodeWaveformFile("x.WAV", wav), bytes);
+  wav.resize(50);
+  EXPECT_THROW(DecodeWaveformFile("x.wav", wav), std::runtime_error);
+  EXPECT_EQ(DecodeWaveformFile("x.raw", {0x80, 0x7F}), (std::vector<int8_t>{-128, 127}));
 }
 
 }  // namespace
