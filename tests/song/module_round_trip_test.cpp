@@ -13,6 +13,7 @@
 #include "tests/support/fc14_image.h"
 #include "tools/fc14-build/song_decompiler.h"
 #include "tools/fc14-build/song_module_builder.h"
+#include "tools/fc14-build/source_folder_stamp.h"
 #include "tools/fc14-build/waveform_file.h"
 
 namespace zelvo {
@@ -296,6 +297,40 @@ TEST(WaveformFile, WavKeepsEveryByteAndSkipsForeignChunks) {
   wav.resize(50);
   EXPECT_THROW(DecodeWaveformFile("x.wav", wav), std::runtime_error);
   EXPECT_EQ(DecodeWaveformFile("x.raw", {0x80, 0x7F}), (std::vector<int8_t>{-128, 127}));
+}
+
+TEST(SourceFolder, BuildsInMemoryAndItsStampFollowsEveryChange) {
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "zelvo-source-folder";
+  std::filesystem::remove_all(folder);
+  const std::vector<uint8_t> module = FourVoiceSong().Build();
+  const DecompiledSong song = DecompileModule(module.data(), module.size());
+  std::filesystem::create_directories(folder / "samples");
+  const auto write = [&folder](const std::string& name, const std::string& text) {
+    std::ofstream(folder / name, std::ios::binary) << text;
+  };
+  for (const SourceFile& f : song.files) write(f.name, std::string(f.bytes.begin(), f.bytes.end()));
+  write("layout.txt", song.texts.layout);
+  write("macros.txt", song.texts.macros);
+  write("patterns.txt", song.texts.patterns);
+  write("sequence.txt", song.texts.sequence);
+
+  const ModuleBuild built = BuildModuleFromSource(folder);
+  ASSERT_TRUE(built.ok) << built.error;
+  EXPECT_EQ(built.image, module);
+
+  const uint64_t before = SourceFolderStamp(folder);
+  EXPECT_NE(before, 0u);
+  EXPECT_EQ(SourceFolderStamp(folder), before) << "the same files give the same stamp";
+  write("sequence.txt", song.texts.sequence + "   2   | 0 0 0 | 0 0 0 | 0 0 0 | 0 0 x | 0\n");
+  const uint64_t edited = SourceFolderStamp(folder);
+  EXPECT_NE(edited, before);
+  const ModuleBuild broken = BuildModuleFromSource(folder);
+  EXPECT_FALSE(broken.ok);
+  EXPECT_EQ(broken.error.rfind("sequence.txt:", 0), 0u) << broken.error;
+  write("extra.txt", "");
+  EXPECT_NE(SourceFolderStamp(folder), edited) << "a new file changes the stamp";
+  EXPECT_EQ(SourceFolderStamp(folder / "no-such-folder"), 0u);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
