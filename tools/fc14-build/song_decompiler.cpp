@@ -23,7 +23,6 @@ namespace zelvo {
 namespace {
 
 constexpr uint8_t kPatternEnd = 0x49;
-constexpr uint8_t kMacroEndByte = 0xE1;
 constexpr size_t kValuesPerLine = 16;
 constexpr size_t kLooseBytesPerLine = 16;
 constexpr size_t kShortestFill = 32;   // a run of one byte value this long is written as 'fill'
