@@ -20,32 +20,44 @@ std::string Hex(uint64_t value) {
   return text;
 }
 
-// The image under construction: bytes, and for each byte the part that wrote it (-1: none yet).
+// The image under construction: bytes, which of them are written, and the parts written so far (for
+// the message when two parts disagree, which is rare enough to look the other part up then).
 class ImageMap {
  public:
-  explicit ImageMap(size_t size) : bytes_(size, 0), writer_(size, -1) {}
+  explicit ImageMap(size_t size) : bytes_(size, 0), written_(size, false) {}
 
   // Writes `data` at `offset` for the part named `what`, declared at `origin`.
   void Put(uint64_t offset, const uint8_t* data, size_t count, const std::string& what, const std::string& origin) {
-    const auto part = static_cast<int>(parts_.size());
-    parts_.push_back(what);
     for (size_t i = 0; i < count; ++i) {
       const size_t at = static_cast<size_t>(offset) + i;
-      if (writer_[at] >= 0 && bytes_[at] != data[i]) {
-        throw SongSourceError(origin + ": " + what + " gives byte " + Hex(at) + " another value than " +
-                              parts_[static_cast<size_t>(writer_[at])] + " there");
+      if (written_[at] && bytes_[at] != data[i]) {
+        throw SongSourceError(origin + ": " + what + " gives byte " + Hex(at) + " another value than " + Owner(at) + " there");
       }
       bytes_[at] = data[i];
-      writer_[at] = part;
+      written_[at] = true;
     }
+    parts_.push_back({offset, count, what});
   }
 
   std::vector<uint8_t> Take() { return std::move(bytes_); }
 
  private:
+  struct Part {
+    uint64_t offset;
+    size_t count;
+    std::string what;
+  };
+
+  const std::string& Owner(size_t at) const {
+    for (const Part& part : parts_) {
+      if (at >= part.offset && at - part.offset < part.count) return part.what;
+    }
+    return parts_.front().what;   // not reached: a written byte belongs to a part
+  }
+
   std::vector<uint8_t> bytes_;
-  std::vector<int> writer_;
-  std::vector<std::string> parts_;
+  std::vector<bool> written_;
+  std::vector<Part> parts_;
 };
 
 void Put32(uint8_t* out, uint64_t value) {
