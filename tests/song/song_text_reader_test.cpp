@@ -200,7 +200,7 @@ TEST(SongTextReader, NotationMistakesNameLineAndColumn) {
       {layout("table patterns offset\n"), "layout.txt:1:22: expected a value after 'offset'"},
       {layout("table patterns offset 0x100000000\n"), "layout.txt:1:23: expected an offset (decimal, or hex after 0x) below 2^32"},
       {layout("bytes 12 1G\n"), "layout.txt:1:10: expected a byte as two hex digits, found '1G'"},
-      {layout("fill 12 0 00\n"), "layout.txt:1:9: expected a count from 1 to 67108864, found '0'"},
+      {layout("fill 12 0 00\n"), "layout.txt:1:9: expected a count from 1 to 16777216, found '0'"},
       {layout("samples 0 4 0 1\n"), "layout.txt:1:1: expected 'sample', 'wavetable'"},
       {macros("frequency-macro 0 f\n set-waveform\n"), "macros.txt:2:14: 'set-waveform' takes 1 operand byte(s) as hex"},
       {macros("frequency-macro 0 f\n vibrato 01 2\n"), "macros.txt:2:13: expected an operand byte as two hex digits, found '2'"},

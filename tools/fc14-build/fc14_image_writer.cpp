@@ -120,7 +120,7 @@ std::vector<uint8_t> WriteFc14Image(const SongSource& song) {
     if (loose.offset + uint64_t{loose.bytes.size()} > size) size = loose.offset + uint64_t{loose.bytes.size()};
   }
   if (size > kFc14LargestImageBytes) {
-    throw SongSourceError("layout.txt:1:1: the module would be larger than 64 MiB (" + std::to_string(size) + " bytes)");
+    throw SongSourceError("layout.txt:1:1: the module would be larger than 16 MiB (" + std::to_string(size) + " bytes)");
   }
 
   ImageMap image(static_cast<size_t>(size));

@@ -16,7 +16,7 @@ constexpr int kFc14WavetableCount = 80;
 constexpr int kFc14TableBytes = 64;          // one pattern (32 rows of note, info) or one macro
 constexpr int kFc14SequenceEntryBytes = 13;  // 4 x (pattern, transpose, sound transpose), speed
 constexpr int kFc14RowCount = 32;
-constexpr uint32_t kFc14LargestImageBytes = 64u << 20;   // 64 MiB: far beyond any module, bounds a typo
+constexpr uint32_t kFc14LargestImageBytes = 16u << 20;   // 16 MiB: far beyond any module (fcplay reads no more)
 
 struct SampleDefinition {
   uint16_t length = 0;        // in words
