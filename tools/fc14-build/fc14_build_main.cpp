@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
   app.add_flag("--decompile", decompile,
                "Take the module MODULE apart into OUTPUT-FOLDER: sequence.txt, patterns.txt, macros.txt, layout.txt "
                "and samples/*.wav; building that folder gives the same bytes");
-  app.add_option("paths", paths, "SOURCE-FOLDER OUTPUT.fc14, or with --decompile MODULE OUTPUT-FOLDER")->expected(0, 2);
+  app.add_option("PATHS", paths, "SOURCE-FOLDER OUTPUT.fc14, or with --decompile MODULE OUTPUT-FOLDER")->type_name("PATH");
   app.footer("Exit codes: 0 done; 1 the source or module is refused (file:line:column: reason), or a file cannot be "
              "read or written; 2 bad usage. Nothing is written when a build fails.");
   try {
