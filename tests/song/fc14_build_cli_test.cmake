@@ -54,7 +54,7 @@ endif()
 set(cases
   "NONE|2|usage: fc14-build"
   "--bogus,${SOURCE},${WORK}/x.fc14|2|fc14-build: The following argument was not expected: --bogus"
-  "${SOURCE},${WORK}/x.fc14,${WORK}/y.fc14|2|fc14-build: "
+  "${SOURCE},${WORK}/x.fc14,${WORK}/y.fc14|2|usage: fc14-build "
   "--decompile,${SOURCE}/layout.txt,${WORK}/out|1|fc14-build: ${SOURCE}/layout.txt: not an FC14 module: the magic is not \"FC14\""
   "--decompile,${WORK}/no-such.fc14,${WORK}/out|1|fc14-build: ${WORK}/no-such.fc14: cannot be read"
   "--decompile,${EXPECTED},${WORK}/kept.fc14/sub|1|fc14-build: "
