@@ -16,7 +16,7 @@ execute_process(COMMAND ${TOOL} --decompile ${EXPECTED} ${WORK}/decompiled RESUL
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "fc14-build --decompile failed (${rc}): ${err}")
 endif()
-foreach(name layout.txt macros.txt patterns.txt sequence.txt samples/sample-0.wav samples/wavetable-47.wav)
+foreach(name layout.txt macros.txt patterns.txt sequence.txt samples/sample-0.wav samples/wavetable-40-saw.wav)
   if(NOT EXISTS ${WORK}/decompiled/${name})
     message(FATAL_ERROR "fc14-build --decompile wrote no ${name}")
   endif()

@@ -15,6 +15,7 @@
 #include "tools/fc14-build/song_module_builder.h"
 #include "tools/fc14-build/source_folder_stamp.h"
 #include "tools/fc14-build/waveform_file.h"
+#include "tools/fc14-build/waveform_shape.h"
 
 namespace zelvo {
 namespace {
@@ -165,6 +166,7 @@ TEST(ModuleRoundTrip, DecompiledIntroSongBuildsAsItsCommittedSource) {
   EXPECT_EQ(song.texts.layout.find("\ntable "), std::string::npos);
   EXPECT_EQ(song.texts.layout.find("\nbytes "), std::string::npos);
   EXPECT_NE(song.texts.layout.find("sample 0  1009  0  1  samples/sample-0.wav"), std::string::npos);
+  EXPECT_NE(song.texts.layout.find("wavetable 15  16  samples/wavetable-15-square.wav"), std::string::npos);
   EXPECT_EQ(song.files.size(), 1u + 48u);
 }
 
@@ -331,6 +333,24 @@ TEST(SourceFolder, BuildsInMemoryAndItsStampFollowsEveryChange) {
   EXPECT_NE(SourceFolderStamp(folder), edited) << "a new file changes the stamp";
   EXPECT_EQ(SourceFolderStamp(folder / "no-such-folder"), 0u);
   std::filesystem::remove_all(folder);
+}
+
+TEST(WaveformShape, NamesOnlyWhatIsClear) {
+  const struct {
+    std::vector<int8_t> bytes;
+    const char* shape;
+  } cases[] = {
+      {{100, 100, 100, 100, -100, -100, -100, -100}, "square"},
+      {{100, 100, -100, -100, -100, -100, -100, -100}, "pulse"},
+      {{100, -100, 100, -100, -100, -100, -100, -100}, ""},              // two pulses: no single shape
+      {{-120, -90, -60, -30, 0, 30, 60, 90}, "saw"},
+      {{90, 60, 30, 0, -30, -60, -90, -120}, "saw"},
+      {{-120, -60, 0, 60, 120, 60, 0, -60}, "triangle"},
+      {{0, 48, 90, 117, 127, 117, 90, 48, 0, -48, -90, -117, -127, -117, -90, -48}, ""},   // a sine: curved
+      {{12, -80, 55, 3, -128, 90, -7, 64}, ""},                          // noise
+      {{1, 2, 3}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WaveformShape(c.bytes), c.shape) << ::testing::PrintToString(c.bytes);
 }
 
 }  // namespace

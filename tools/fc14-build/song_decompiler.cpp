@@ -18,6 +18,7 @@
 #include "tools/fc14-build/song_module_builder.h"
 #include "tools/fc14-build/song_source.h"
 #include "tools/fc14-build/waveform_file.h"
+#include "tools/fc14-build/waveform_shape.h"
 
 namespace zelvo {
 namespace {
@@ -541,9 +542,15 @@ class Decompiler {
       std::string comment = room == 0 ? "shorter than 2 words: no bytes" : Users(static_cast<int>(i) + kFc14SampleCount);
       if (room != 0) {
         const bool used = usedWaveforms_.count(static_cast<int>(i) + kFc14SampleCount) != 0;
-        const std::string name = std::string("samples/wavetable-") + (i < 10 ? "0" : "") + std::to_string(i) + (used ? "" : "-unused") + ".wav";
         const uint8_t* at = m_ + sampleOffset_ + wavetableStart_[i];
-        files.push_back({name, EncodeWaveformWav(std::vector<int8_t>(at, at + room))});
+        const std::vector<int8_t> bytes(at, at + room);
+        const std::string shape = WaveformShape(bytes);
+        std::string name = "samples/wavetable-";
+        name += (i < 10 ? "0" : "") + std::to_string(i);
+        if (!shape.empty()) name += "-" + shape;
+        if (!used) name += "-unused";
+        name += ".wav";
+        files.push_back({name, EncodeWaveformWav(bytes)});
         line += "  " + name;
       }
       out += WithComment(line, comment);
