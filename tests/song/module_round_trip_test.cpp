@@ -111,6 +111,10 @@ std::vector<Case> Modules() {
   const auto seeds = testing::FuzzSeedModules();
   for (size_t i = 0; i < seeds.size(); ++i) cases.push_back({"fuzz seed", seeds[i]});
 
+  Fc14Image lastByte = FourVoiceSong();
+  lastByte.frequencyMacros[0][63] = 0xE1;   // an end command in the last byte, reached in order
+  cases.push_back({"an end command in a macro's last byte", lastByte.Build()});
+
   std::vector<uint8_t> m = four;
   Set32(m, 4, Get32(m, 4) + 2);   // the sequence length 2 bytes beyond its entries
   cases.push_back({"sequence length not a multiple of 13", m});

@@ -211,7 +211,7 @@ class Decompiler {
       if (usedFrequency_[f]) continue;
       usedFrequency_[f] = true;
       for (const MacroStep& step : WalkMacro(frequency_[f], 0, kFrequencyCommands)) {
-        if (step.command == nullptr) continue;
+        if (step.command == nullptr || step.command->operands == 0) continue;
         const uint8_t operand = frequency_[f][step.at + 1];
         if (step.command->byte == 0xE7 && operand < frequency_.size()) pending.push_back(operand);
         if (step.command->byte == 0xE2 || step.command->byte == 0xE4) usedWaveforms_.insert(operand & 0x3F);
