@@ -58,6 +58,7 @@ struct AudioState {
   uint8_t outputBlock[kBlockBytes];          // one StreamBlock
   MixFrame MixAccumulator[kTickFrames];
   uint8_t selectedVoice;          // 0..3: the voice the register operations address
+  uint8_t muteMask;               // bit v set: voice v plays on (advances) but adds nothing to the mix
 };
 
 // Clears the whole record; every voice is then off, on SilentSample, with pans 255, 0, 0, 255.

@@ -82,8 +82,11 @@ void MixVoice(AudioState& audio, PaulaVoice& voice) {
   }
   voice.partEnd = voice.currentLength;
 
-  // A zero gain adds nothing, so a voice panned hard to one side only touches that channel.
-  if (voice.leftGain != 0 && voice.rightGain != 0) {
+  // A zero gain adds nothing, so a voice panned hard to one side only touches that channel; a muted
+  // voice touches neither but moves through its sample exactly as when it is heard.
+  if (((uint32_t{audio.muteMask} >> voice.voiceNumber) & 1u) != 0) {
+    MixFrames<false, false>(audio, voice);
+  } else if (voice.leftGain != 0 && voice.rightGain != 0) {
     MixFrames<true, true>(audio, voice);
   } else if (voice.leftGain != 0) {
     MixFrames<true, false>(audio, voice);

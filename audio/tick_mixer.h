@@ -19,7 +19,7 @@ inline int32_t BlendSample(int32_t s0, int32_t s1, uint32_t fraction) {
 void MixTick(AudioState& audio);
 
 // Adds one voice's 882 frames to the accumulator and advances it; a voice that is off, silent, empty
-// or has no rate is left out and keeps its place.
+// or has no rate is left out and keeps its place. A voice in audio.muteMask advances but adds nothing.
 void MixVoice(AudioState& audio, PaulaVoice& voice);
 
 // Writes the accumulator as 882 stereo frames (upper 16 bits of each sum) at writePosition.

@@ -8,6 +8,7 @@
 
 #include "assets/song/embedded_song.h"
 #include "replayer/offline_song.h"
+#include "replayer/song_player.h"
 #include "tests/support/fc14_image.h"
 
 namespace {
@@ -36,6 +37,38 @@ BENCHMARK(RenderIntroSong)->MeasureProcessCPUTime();
 
 void RenderTestSong(benchmark::State& state) { RenderSong(state, testing::FourVoiceSong().Build()); }
 BENCHMARK(RenderTestSong)->MeasureProcessCPUTime();
+
+// The song player, endless, one tick per iteration: with default options (the offline song's bytes),
+// with and without the voice meters, and with the output stage busy (--filter a500 --led --stereo 50,
+// as fcplay renders it: no meters).
+void RenderWithPlayer(benchmark::State& state, const SoundOptions& options, bool meters) {
+  const std::span<const uint8_t> image = EmbeddedSong();
+  auto player = std::make_unique<SongPlayer>();
+  player->Load(image.data(), image.size());
+  player->SetOptions(options);
+  player->SetLength(SongLength{0, 0, 0});
+  player->SetMeters(meters);
+  int16_t tick[2 * kTickFrames];
+  for (auto _ : state) {
+    player->Render(tick, kTickFrames);
+    benchmark::DoNotOptimize(tick);
+  }
+  state.counters["realtime"] = benchmark::Counter(static_cast<double>(state.iterations()) / 50.0,
+                                                  benchmark::Counter::kIsRate);
+}
+void PlayerDefault(benchmark::State& state) { RenderWithPlayer(state, SoundOptions{}, true); }
+BENCHMARK(PlayerDefault)->MeasureProcessCPUTime();
+void PlayerDefaultNoMeters(benchmark::State& state) { RenderWithPlayer(state, SoundOptions{}, false); }
+BENCHMARK(PlayerDefaultNoMeters)->MeasureProcessCPUTime();
+
+void PlayerA500LedStereo50(benchmark::State& state) {
+  SoundOptions options;
+  options.filter = OutputFilter::kA500;
+  options.led = true;
+  options.stereoPercent = 50;
+  RenderWithPlayer(state, options, false);
+}
+BENCHMARK(PlayerA500LedStereo50)->MeasureProcessCPUTime();
 
 // The floor: copying the tick's 3528 output bytes, the least any renderer does.
 void CopyTick(benchmark::State& state) {

@@ -30,7 +30,7 @@ void RenderOfflineTick(OfflineSong& song, uint8_t* out) {
   std::memcpy(out, song.audio.outputBlock, kTickBytes);
 }
 
-uint64_t MeasurePass(OfflineSong& song) {
+uint64_t MeasurePass(OfflineSong& song, uint64_t* stepStartTicks) {
   Replayer& r = song.replayer;
   if (LoadFlag(r.musicInitialised) == 0) return 0;
   StartOfflineSong(song);
@@ -41,7 +41,10 @@ uint64_t MeasurePass(OfflineSong& song) {
   for (uint64_t tick = 1;; ++tick) {
     const bool rowTick = r.speedCounter == 1;
     ReplayerTick(r, song.audio);
-    if (rowTick && r.patternEndCount != 4 && ++advances == advancesPerPass) return tick - 1;
+    if (rowTick && r.patternEndCount != 4) {
+      if (++advances == advancesPerPass) return tick - 1;
+      if (stepStartTicks != nullptr) stepStartTicks[r.sequencePosition] = tick - 1;
+    }
   }
 }
 

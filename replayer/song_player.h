@@ -9,22 +9,17 @@
 #include <cstdint>
 #include <memory>
 
+#include "audio/output_filter.h"   // OutputFilter
 #include "replayer/module_loader.h"
 
 namespace zelvo {
-
-// The analog stage after Paula's converters, applied to the 44100 Hz mix.
-enum class OutputFilter : uint8_t {
-  kNone,    // the bare mix: the intro's bytes
-  kA500,    // the A500's RC high-pass (about 5.2 Hz) and RC low-pass (about 4420 Hz)
-  kA1200,   // the A1200's RC high-pass (about 5.2 Hz) and RC low-pass (about 34.5 kHz)
-};
 
 struct SoundOptions {
   uint32_t stereoPercent = 100;         // 100: hard left/right as Paula pans; 0: mono (left = right)
   OutputFilter filter = OutputFilter::kNone;
   bool led = false;                     // adds the "LED" filter: a 2nd-order low-pass at about 3090 Hz
-  double gainDb = 0.0;                  // 0: unchanged bytes; the output is clipped (and counted), never wrapped
+  double gainDb = 0.0;                  // 0: unchanged bytes; the output is clipped (and counted), never wrapped;
+                                        // taken in steps of 0.1 dB from -96 to +24 dB
   uint8_t muteMask = 0;                 // bit v set: voice v is silent in the mix (it still plays on)
 };
 
@@ -66,6 +61,8 @@ class SongPlayer {
   // Ticks of one pass through the sequence (as fcplay --info reports it); 0 when nothing is loaded.
   uint64_t PassTicks() const;
   uint32_t SequenceLength() const;
+  // The first frame of sequence step `step` in pass 0 (a step past the sequence clamps to its last entry).
+  uint64_t StepStartFrame(uint32_t step) const;
 
   // Takes effect from the next rendered frame. Filter memory is kept, so toggling a mute does not click.
   void SetOptions(const SoundOptions& options);
@@ -89,6 +86,9 @@ class SongPlayer {
   VoiceView Voice(int voice) const;
   // Samples clipped by the gain since Load.
   uint64_t ClippedSamples() const;
+  // Whether Render measures the voices' levels for Voice() (on by default); a render that shows no
+  // meters turns them off and runs a little faster. The frames are the same either way.
+  void SetMeters(bool on);
 
  private:
   struct State;

@@ -75,7 +75,7 @@ TEST_F(FcplayTest, UsageErrorsExitWithTwo) {
       "--render x.wav --seconds -1",
       "--render x.wav --ticks 5 --seconds 1",
       "--ticks 5 --info",
-      "a.fc14 b.fc14 --info",
+      "a.fc14 b.fc14 --render x.wav",       // several modules go into a directory
       "--info=yes",
       "--export-module x.fc14 some.fc14",
   };

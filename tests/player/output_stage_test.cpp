@@ -1,0 +1,128 @@
+// The output stage: neutral settings are the mixer's own conversion, stereo separation and gain round
+// as documented, clipping is counted and never wraps, the fade ends on silence.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+
+#include "audio/output_stage.h"
+#include "audio/tick_mixer.h"
+
+namespace zelvo {
+namespace {
+
+// Sums across the whole range two voices on one channel can reach.
+void RandomSums(MixFrame* sums, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int32_t> value(-1637744640, 1624949760);
+  for (int f = 0; f < kTickFrames; ++f) sums[f] = {value(random), value(random)};
+}
+
+struct Fixture {
+  std::unique_ptr<OutputStage> stage = std::make_unique<OutputStage>();
+  MixFrame sums[kTickFrames];
+  int16_t out[2 * kTickFrames];
+};
+
+TEST(OutputStage, NeutralSettingsGiveTheMixersBytes) {
+  Fixture x;
+  RandomSums(x.sums, 1);
+  auto audio = std::make_unique<AudioState>();
+  std::memcpy(audio->MixAccumulator, x.sums, sizeof x.sums);
+  audio->writePosition = audio->outputBlock;
+  ConvertTick(*audio);
+  for (const uint32_t percent : {100u, 150u}) {   // above 100 counts as 100
+    ConfigureOutputStage(*x.stage, OutputStageSettings{percent, OutputFilter::kNone, false, 0});
+    ProcessOutput(*x.stage, x.sums, kTickFrames, 0, FadeWindow{}, x.out);
+    for (int i = 0; i < 2 * kTickFrames; ++i) {
+      const uint8_t* le = audio->outputBlock + 2 * i;
+      ASSERT_EQ(x.out[i], static_cast<int16_t>(le[0] | le[1] << 8)) << i;
+    }
+  }
+  EXPECT_EQ(x.stage->clipped, 0u);
+}
+
+TEST(OutputStage, StereoSeparationWeighsTheChannels) {
+  Fixture x;
+  RandomSums(x.sums, 2);
+  ConfigureOutputStage(*x.stage, OutputStageSettings{0, OutputFilter::kNone, false, 0});
+  ProcessOutput(*x.stage, x.sums, kTickFrames, 0, FadeWindow{}, x.out);
+  for (int f = 0; f < kTickFrames; ++f) ASSERT_EQ(x.out[2 * f], x.out[2 * f + 1]) << f;
+
+  // percent: same weight / 65536 of its own channel, the rest of the other, rounded down.
+  const struct { uint32_t percent; int64_t same; } weights[] = {{0, 32768}, {50, 49152}, {33, 43581}, {100, 65536}};
+  for (const auto& w : weights) {
+    ConfigureOutputStage(*x.stage, OutputStageSettings{w.percent, OutputFilter::kNone, false, 0});
+    EXPECT_EQ(x.stage->sameWeight, w.same) << w.percent;
+    EXPECT_EQ(x.stage->otherWeight, 65536 - w.same) << w.percent;
+  }
+  ConfigureOutputStage(*x.stage, OutputStageSettings{50, OutputFilter::kNone, false, 0});
+  const MixFrame one[] = {{(1000 << 16) + 5, -(200 << 16)}};
+  ProcessOutput(*x.stage, one, 1, 0, FadeWindow{}, x.out);
+  // left: (65536005 x 49152 - 13107200 x 16384) / 65536 = 45875203.75 -> 45875203, >> 16 -> 700
+  // right: (-13107200 x 49152 + 65536005 x 16384) / 65536 = 6553601.25 -> 6553601, >> 16 -> 100
+  EXPECT_EQ(x.out[0], 700);
+  EXPECT_EQ(x.out[1], 100);
+}
+
+TEST(OutputStage, GainFactorsComeFromTenthsOfADecibel) {
+  EXPECT_EQ(GainFactor(0), 1 << 24);
+  EXPECT_EQ(GainFactor(200), 10 << 24);                   // +20 dB
+  EXPECT_EQ(GainFactor(-200), std::llround((1 << 24) / 10.0));
+  EXPECT_NEAR(static_cast<double>(GainFactor(60)), std::pow(10.0, 0.3) * (1 << 24), 1.0);
+  EXPECT_NEAR(static_cast<double>(GainFactor(-957)), std::pow(10.0, -4.785) * (1 << 24), 1.0);
+  EXPECT_EQ(GainTenthsDb(0.0), 0);
+  EXPECT_EQ(GainTenthsDb(-3.04), -30);
+  EXPECT_EQ(GainTenthsDb(2.05), 21);    // 20.5 as a double is just above: halves away from zero
+  EXPECT_EQ(GainTenthsDb(100.0), kMaxGainTenthsDb);
+  EXPECT_EQ(GainTenthsDb(-200.0), kMinGainTenthsDb);
+  EXPECT_EQ(GainTenthsDb(std::nan("")), kMinGainTenthsDb);
+}
+
+TEST(OutputStage, GainClipsAndCountsInsteadOfWrapping) {
+  Fixture x;
+  RandomSums(x.sums, 3);
+  ConfigureOutputStage(*x.stage, OutputStageSettings{100, OutputFilter::kNone, false, 120});   // +12 dB
+  ProcessOutput(*x.stage, x.sums, kTickFrames, 0, FadeWindow{}, x.out);
+  uint64_t expectClipped = 0;
+  for (int f = 0; f < kTickFrames; ++f) {
+    const int32_t in[] = {x.sums[f].left, x.sums[f].right};
+    for (int c = 0; c < 2; ++c) {
+      const int64_t scaled = (int64_t{in[c]} * GainFactor(120)) >> 24 >> 16;
+      const int16_t got = x.out[2 * f + c];
+      if (scaled > 32767 || scaled < -32768) {
+        ++expectClipped;
+        EXPECT_EQ(got, scaled > 0 ? 32767 : -32768);
+      } else {
+        EXPECT_EQ(got, scaled);
+      }
+    }
+  }
+  EXPECT_GT(expectClipped, 1000u);
+  EXPECT_EQ(x.stage->clipped, expectClipped);
+}
+
+TEST(OutputStage, FadeRunsDownToSilenceOverItsFrames) {
+  Fixture x;
+  for (MixFrame& s : x.sums) s = {10000 << 16, -(10000 << 16)};
+  ConfigureOutputStage(*x.stage, OutputStageSettings{});
+  // A fade of 1000 frames ending at frame 1382: frames 382..1381 fade, the factor (1382 - frame) / 1000
+  // kept to 16 fraction bits, the product rounded down.
+  const FadeWindow fade{1382, 1000};
+  ProcessOutput(*x.stage, x.sums, kTickFrames, 0, fade, x.out);
+  const struct { int frame; int16_t left, right; } expected[] = {
+      {381, 10000, -10000}, {382, 10000, -10000}, {383, 9989, -9990}, {881, 5009, -5010}};
+  for (const auto& e : expected) {
+    EXPECT_EQ(x.out[2 * e.frame], e.left) << e.frame;
+    EXPECT_EQ(x.out[2 * e.frame + 1], e.right) << e.frame;
+  }
+  ProcessOutput(*x.stage, x.sums, kTickFrames, 882, fade, x.out);
+  EXPECT_EQ(x.out[2 * 499], 9);       // the last frame: 1/1000 of the level
+  EXPECT_EQ(x.out[2 * 499 + 1], -10);
+  EXPECT_EQ(x.out[2 * 500], 0);       // past the end: silence
+}
+
+}  // namespace
+}  // namespace zelvo

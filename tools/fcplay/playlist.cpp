@@ -1,0 +1,79 @@
+// Reading the modules of fcplay's playlist.
+#include "tools/fcplay/playlist.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "assets/song/embedded_song.h"
+
+namespace zelvo::fcplay {
+
+bool ReadPlaylistEntry(const std::string& path, PlaylistEntry& entry, std::string& problem) {
+  entry.name = path;
+  entry.path = path;
+  entry.bytes.clear();
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    problem = std::strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    problem = "is a directory";
+    return false;
+  }
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    problem = std::strerror(errno);
+    return false;
+  }
+  uint8_t buffer[65536];
+  size_t n = 0;
+  bool tooLarge = false;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    entry.bytes.insert(entry.bytes.end(), buffer, buffer + n);
+    if (entry.bytes.size() > kMaxModuleBytes) {
+      tooLarge = true;
+      break;
+    }
+  }
+  const bool readError = std::ferror(file) != 0;
+  std::fclose(file);
+  if (readError) {
+    problem = "read error";
+    return false;
+  }
+  if (tooLarge) {
+    problem = "rejected: larger than 16 MiB, too large for an FC14 module";
+    return false;
+  }
+  return true;
+}
+
+PlaylistEntry EmbeddedEntry() {
+  const std::span<const uint8_t> song = EmbeddedSong();
+  return PlaylistEntry{"embedded song", "", std::vector<uint8_t>(song.begin(), song.end())};
+}
+
+std::vector<PlaylistEntry> ReadPlaylist(const std::vector<std::string>& modules, int& status) {
+  std::vector<PlaylistEntry> playlist;
+  if (modules.empty()) {
+    playlist.push_back(EmbeddedEntry());
+    return playlist;
+  }
+  for (const std::string& path : modules) {
+    PlaylistEntry entry;
+    std::string problem;
+    if (ReadPlaylistEntry(path, entry, problem)) {
+      playlist.push_back(std::move(entry));
+    } else {
+      std::fprintf(stderr, "fcplay: %s: %s\n", path.c_str(), problem.c_str());
+      status = 1;
+    }
+  }
+  return playlist;
+}
+
+}  // namespace zelvo::fcplay

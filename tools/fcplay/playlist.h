@@ -1,0 +1,30 @@
+// fcplay's playlist: each module's name and bytes, read from its file (or the intro's own song).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zelvo::fcplay {
+
+struct PlaylistEntry {
+  std::string name;             // as given on the command line, or "embedded song"
+  std::string path;             // empty for the embedded song
+  std::vector<uint8_t> bytes;   // the whole file
+};
+
+// The largest file taken as a module: any module the replayer can hold is far smaller.
+constexpr uint64_t kMaxModuleBytes = 16u << 20;
+
+// Reads a module file into entry; on failure returns false and sets `problem` to a one-line reason
+// (the system's message, "is a directory", "read error", or too large).
+bool ReadPlaylistEntry(const std::string& path, PlaylistEntry& entry, std::string& problem);
+
+// The intro's own song as an entry.
+PlaylistEntry EmbeddedEntry();
+
+// The modules named on the command line that can be read (the embedded song when none is named); each
+// one that cannot be read is reported on its own line on stderr and sets `status` to 1.
+std::vector<PlaylistEntry> ReadPlaylist(const std::vector<std::string>& modules, int& status);
+
+}  // namespace zelvo::fcplay
