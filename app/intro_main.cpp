@@ -32,8 +32,7 @@ LoopEnd RunMessageLoop(Intro& intro) {
         return LoopEnd{true, kDisplayFailureExitCode};
       }
     } else {
-      // Nothing is drawn without the focus: sleep until the next message instead of polling (at most
-      // 10 ms, which the pictures do not notice).
+      // Nothing is drawn without the focus: sleep until the next message instead of polling.
       windows.WaitMessage(kUnfocusedWait);
     }
   }

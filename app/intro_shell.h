@@ -13,8 +13,10 @@ inline constexpr char kClassName[] = "Zelvo!";
 inline constexpr char kWindowTitle[] = "Zelvo!";
 // The exit code after a display failure has been shown: a failure is not reported as success.
 constexpr int kDisplayFailureExitCode = 1;
-// How long the loop waits for the next message while the window lacks the focus, instead of spinning.
-constexpr uint32_t kUnfocusedWait = 10;
+// How long the loop waits for the next message while the window lacks the focus, instead of spinning:
+// the focus coming back is a message and ends the wait at once, so the wait only bounds how long a
+// wake-up that is not a message (a termination signal on some systems) may go unnoticed.
+constexpr uint32_t kUnfocusedWait = 250;
 constexpr uint32_t kStartPause = 500;      // ms of music before the first frame
 constexpr uint32_t kShutdownPause = 10;    // ms between the music's stop and the display's release
 constexpr int kShutdownFrames = 4;            // black frames at shutdown: both buffers of the chain and more
@@ -35,7 +37,7 @@ struct LoopEnd {
 };
 
 // Takes one message per pass and dispatches it; on a pass with an empty queue presents a frame if the
-// main window has the focus, and otherwise waits at most 10 ms for the next message. Ends at WM_QUIT
+// main window has the focus, and otherwise waits at most 250 ms for the next message. Ends at WM_QUIT
 // (posted again for whoever looks next) or when the display fails.
 LoopEnd RunMessageLoop(Intro& intro);
 

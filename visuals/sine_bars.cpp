@@ -23,21 +23,33 @@ const std::array<uint8_t, 256> SineTable = {
 };
 
 void DrawSineBars(SineBars& bars, FrameBuffer& frame) {
+  // First every column's length, in the order the phases advance; then the bars row by row, so that
+  // the writes run along memory instead of stepping 400 bytes from pixel to pixel.
+  uint8_t lengths[kFrameWidth];
+  uint32_t longest = 0;
   for (int x = 0; x < kFrameWidth; ++x) {
     const uint32_t a = SineTable[bars.phase1 >> 24];
     const uint32_t b = SineTable[bars.phase2 >> 24];
     const uint32_t n = (a + b) / 2;   // 1 to 79: the tip ends on row 180 at the lowest
-
-    uint8_t* pixel = &frame.pixels[PixelOffset(kBarTopRow, x)];
-    for (uint32_t i = 0; i < n; ++i, pixel += kFrameWidth) *pixel = kBarBodyColour;
-    pixel[0] = kBarTipColour;
-    pixel[kFrameWidth] = kBarTipColour;
+    lengths[x] = static_cast<uint8_t>(n);
+    longest = n > longest ? n : longest;
 
     // Both phases take the same drift, read before it grows.
     const uint32_t t = bars.drift >> 24;
     bars.phase1 = bars.phase1 + bars.step1 + t;
     bars.phase2 = bars.phase2 - bars.step2 + t;
     bars.drift += kSineDriftStep;
+  }
+  // Row 100 + d of column x: body while d < n, tip for the two rows after, untouched below. Written with
+  // byte masks and no branch, so that the compiler can do many columns at once.
+  for (uint32_t d = 0; d < longest + 2; ++d) {
+    uint8_t* row = &frame.pixels[PixelOffset(kBarTopRow + static_cast<int>(d), 0)];
+    for (int x = 0; x < kFrameWidth; ++x) {
+      const auto since = static_cast<int8_t>(d - lengths[x]);   // -79 to 80: rows below the bar's end
+      const uint8_t body = since < 0 ? 0xFF : 0x00;
+      const uint8_t tip = since >= 0 && since < 2 ? 0xFF : 0x00;
+      row[x] = static_cast<uint8_t>((row[x] & ~(body | tip)) | (body & kBarBodyColour) | (tip & kBarTipColour));
+    }
   }
 }
 

@@ -26,6 +26,12 @@ struct SdlPlatform {
   SdlPlatform(const SdlPlatform&) = delete;
   SdlPlatform& operator=(const SdlPlatform&) = delete;
 
+  // The intro in an ordinary resizable 800 x 600 window instead of full screen. Call before the run.
+  void UseWindow() {
+    window.SetWindowed(true);
+    display.SetWindowed(true);
+  }
+
   // The platform layer's view of this backend.
   Platform View() { return Platform{window, display, sound, threads}; }
 };

@@ -1,11 +1,23 @@
 // The sound device on SDL2: a looping buffer in memory played by SDL's audio callback.
 #include "platform/sdl/sdl_sound_device.h"
 
+#include <cstdio>
 #include <cstring>
+
+#include "platform/sdl/sdl_quiet_audio.h"
 
 namespace zelvo {
 
 namespace {
+
+// Said once, in place of the sound libraries' own messages, when no sound device can be used.
+void SayNoSoundDevice() {
+  static bool said = false;
+  if (!said) {
+    said = true;
+    std::fputs("no sound device: the intro runs silent\n", stderr);
+  }
+}
 
 // Frames per SDL callback: 1024 frames are 23 ms at 44100 Hz, small beside a 200 ms half, so the cursor
 // moves on in small steps and the stream sees a half left within one step of it.
@@ -33,8 +45,9 @@ bool SdlSoundBuffer::Open(const WaveFormat& format, uint32_t bytes, SdlFigures* 
   playCursor_.store(0, std::memory_order_relaxed);
   SDL_AudioSpec have{};
   // No changes allowed: SDL converts to whatever the hardware takes, the buffer stays in our format.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  device_ = SdlOpenAudioQuietly(want, have);
   if (device_ == 0) {
+    SayNoSoundDevice();
     size_ = 0;
     return false;
   }
@@ -160,7 +173,7 @@ void SdlSoundBuffer::Release() {
 
 bool SdlSoundDevice::Open(SdlFigures* figures) {
   figures_ = figures;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  if (!SdlInitAudioQuietly()) {
     return false;
   }
   open_ = true;
@@ -189,7 +202,10 @@ PlatformResult SdlSoundDevice::CreateSoundBuffer(const SoundBufferDesc& desc, So
   }
   // The SDL device opens with the first stream buffer: only now is its format known. A device that
   // cannot be opened (no sound hardware) fails here, and the stream goes on silent.
-  if (stream_.InUse() || desc.lpwfxFormat == nullptr || !stream_.Open(*desc.lpwfxFormat, desc.dwBufferBytes, figures_)) {
+  if (stream_.InUse() || desc.lpwfxFormat == nullptr) {
+    return kGenericFailure;
+  }
+  if (!stream_.Open(*desc.lpwfxFormat, desc.dwBufferBytes, figures_)) {
     return kGenericFailure;
   }
   *buffer = &stream_;
@@ -211,7 +227,11 @@ PlatformResult SdlSoundSystem::DirectSoundCreate(SoundDevice** device) {
     return kGenericFailure;
   }
   *device = nullptr;
-  if (device_.InUse() || !device_.Open(figures_)) {
+  if (device_.InUse()) {
+    return kGenericFailure;
+  }
+  if (!device_.Open(figures_)) {
+    SayNoSoundDevice();
     return kGenericFailure;
   }
   *device = &device_;

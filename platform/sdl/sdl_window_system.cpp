@@ -2,10 +2,21 @@
 #include "platform/sdl/sdl_window_system.h"
 
 #include <cstdio>
+#include <cstring>
+
+#include "platform/sdl/quiet_error_output.h"
 
 namespace zelvo {
 
 namespace {
+
+// The video drivers that show a picture to a person, in SDL's own order of preference. SDL would fall
+// back to its offscreen driver, which runs the intro invisibly: that one (and the dummy) only when the
+// user names it in SDL_VIDEODRIVER.
+constexpr char kShowingVideoDrivers[] = "x11,wayland,kmsdrm";
+constexpr char kNoDisplay[] = "no display: set DISPLAY or WAYLAND_DISPLAY, or run from a desktop session";
+constexpr int kWindowedWidth = 800;    // the windowed intro's first size: one screen pixel per pixel
+constexpr int kWindowedHeight = 600;
 
 // The virtual key of a pressed key as Win32 numbers it: letters and digits as their upper-case
 // characters, a few named keys, 0 for the rest (the shell reacts to Esc only).
@@ -42,8 +53,25 @@ bool SdlWindowSystem::StartVideo() {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   // Closing the window is a message to the window procedure, not a quit of SDL's own.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+  const bool userChose = chosen != nullptr && chosen[0] != '\0';
+  if (!userChose) {
+    (void)SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, kShowingVideoDrivers, SDL_HINT_OVERRIDE);
+  }
+  int started = 0;
+  {
+    // Probing the drivers the user did not name, their libraries complain about every one that is
+    // missing (Wayland about XDG_RUNTIME_DIR); the reason we give covers them all.
+    const QuietErrorOutput quiet(!userChose);
+    started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  }
+  if (started != 0) {
     videoFailed_ = true;
+    if (userChose) {
+      std::snprintf(videoFailure_, sizeof videoFailure_, "SDL_VIDEODRIVER=%s: %s", chosen, SDL_GetError());
+    } else {
+      std::snprintf(videoFailure_, sizeof videoFailure_, "%s", kNoDisplay);
+    }
     return false;
   }
   videoStarted_ = true;
@@ -77,7 +105,15 @@ WindowHandle SdlWindowSystem::CreateWindowExA(const char* /*className*/, const c
   // A borderless popup over the whole desktop, above the others; shown by ShowWindow. The display
   // makes it full screen when it takes the screen. Made for OpenGL where there is OpenGL: SDL's GL
   // renderer would otherwise replace the window by a new one, which the user sees flash.
-  const Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP;
+  Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP;
+  if (windowed_) {
+    // The windowed intro: an ordinary framed window of 800 x 600 that the user may resize and move.
+    flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
+    x = SDL_WINDOWPOS_CENTERED;
+    y = SDL_WINDOWPOS_CENTERED;
+    width = kWindowedWidth;
+    height = kWindowedHeight;
+  }
   window_ = SDL_CreateWindow(title, x, y, width, height, flags | SDL_WINDOW_OPENGL);
   if (window_ == nullptr) {
     window_ = SDL_CreateWindow(title, x, y, width, height, flags);
@@ -234,8 +270,19 @@ int32_t SdlWindowSystem::MessageBoxA(WindowHandle owner, const char* text, const
   if (OurWindow(owner)) {
     SDL_HideWindow(window_);
   }
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr) != 0) {
-    std::fprintf(stderr, "%s: %s\n", caption, text);   // no box can be shown (no display): say it here
+  int shown = -1;
+  {
+    // Without video the box's own attempts (other display connections, helper programs) fail noisily.
+    const QuietErrorOutput quiet(videoFailed_);
+    shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr);
+  }
+  if (shown != 0) {
+    // No box can be shown (no display): say it here, with what is missing when that is known.
+    if (videoFailed_) {
+      std::fprintf(stderr, "%s: %s (%s)\n", caption, text, videoFailure_);
+    } else {
+      std::fprintf(stderr, "%s: %s\n", caption, text);
+    }
   }
   return 1;   // IDOK
 }

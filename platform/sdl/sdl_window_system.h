@@ -37,11 +37,16 @@ class SdlWindowSystem final : public WindowSystem {
   uint32_t GetTickCount() override;
   void Sleep(uint32_t milliseconds) override;
 
+  // Makes the window an ordinary resizable 800 x 600 window instead of the full-screen popup (whatever
+  // size CreateWindowExA asks for). Call before the window is created.
+  void SetWindowed(bool windowed) { windowed_ = windowed; }
+
   // Destroys what DestroyWindow only hid and ends SDL's video. Call after the display is released.
   void Close();
 
  private:
-  // Starts SDL's video once; false when there is no display to talk to.
+  // Starts SDL's video once, on a driver that shows a picture unless the user named one in
+  // SDL_VIDEODRIVER; false when there is no display to talk to (videoFailure_ says why).
   bool StartVideo();
   // Turns pending SDL events into queued messages until one is queued or SDL has none.
   void PumpEvents();
@@ -56,6 +61,8 @@ class SdlWindowSystem final : public WindowSystem {
   bool windowDestroyed_ = false;   // DestroyWindow hides it; the display may still present into it
   bool videoStarted_ = false;
   bool videoFailed_ = false;
+  char videoFailure_[256] = {};   // why video could not start, for the message that ends the program
+  bool windowed_ = false;
   WindowMessage queue_[kQueueSize] = {};
   int queueHead_ = 0;
   int queueCount_ = 0;

@@ -142,7 +142,7 @@ TEST_F(IntroShellTest, WithoutFocusNothingIsPresentedAndTheLoopWaitsInsteadOfSpi
   // From the poll that lost the focus (2) to the one before it came back (7) nothing was presented.
   EXPECT_GT(flipsAtFocusLoss, 0);
   EXPECT_EQ(flipsBeforeFocus, flipsAtFocusLoss);
-  EXPECT_EQ(fake.log.Count("WaitMessage 10"), 6);
+  EXPECT_EQ(fake.log.Count("WaitMessage " + std::to_string(kUnfocusedWait)), 6);
   // The music was not touched meanwhile.
   EXPECT_EQ(fake.log.Count("stream.Stop"), 1);
   EXPECT_GT(fake.log.Find("stream.Stop"), fake.log.Find("WM_QUIT 0"));

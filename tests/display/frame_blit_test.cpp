@@ -1,5 +1,6 @@
 // The 2 x 2 blit: which FrameBuffer rows reach which screen lines, through which table words, on
-// surfaces with a padded, an odd and a negative pitch; and what it must never touch.
+// surfaces with a padded, an odd and a negative pitch, for single pixels and runs of equal ones; and
+// what it must never touch.
 #include "display/frame_blit.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,25 @@ std::unique_ptr<FrameBuffer> PatternFrame() {
   return frame;
 }
 
+// Runs of equal pixels, 1 to 9 long, starting anywhere: groups of four alike and groups that differ
+// (bands, sprite blocks and text as the intro draws them), as well as shadowed values.
+std::unique_ptr<FrameBuffer> RunsFrame() {
+  auto frame = std::make_unique<FrameBuffer>();
+  uint8_t value = 0;
+  int left = 0;
+  int length = 1;
+  for (size_t i = 0; i < kFrameBytes; ++i) {
+    if (left == 0) {
+      value = static_cast<uint8_t>(value * 37 + 101);
+      length = length % 9 + 1;
+      left = length;
+    }
+    frame->pixels[i] = value;
+    --left;
+  }
+  return frame;
+}
+
 uint16_t ScreenPixel(const uint8_t* line, int column) {
   uint16_t pixel;
   std::memcpy(&pixel, line + 2 * column, 2);
@@ -55,7 +75,7 @@ Surface MakeSurface(int32_t pitch, size_t offset) {
 }
 
 TEST(BlitFrame, MapsRows32To267OntoLines64To535AsTwoByTwoBlocksOnAnyPitch) {
-  const auto frame = PatternFrame();
+  const std::unique_ptr<FrameBuffer> frames[] = {PatternFrame(), RunsFrame()};
   const ColourTable table = MarkedTable();
   struct PitchCase {
     int32_t pitch;
@@ -63,26 +83,29 @@ TEST(BlitFrame, MapsRows32To267OntoLines64To535AsTwoByTwoBlocksOnAnyPitch) {
   };
   const PitchCase cases[] = {{1600, 0}, {1664, 0}, {2048, 1}, {1602, 1}, {-1600, 0}, {-1728, 3}};
   for (const PitchCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "pitch " << c.pitch << " offset " << c.offset);
-    Surface surface = MakeSurface(c.pitch, c.offset);
-    BlitFrame(*frame, table, surface.firstPixel, surface.pitch);
-    const size_t lineBytes = static_cast<size_t>(c.pitch < 0 ? -c.pitch : c.pitch);
-    int wrong = 0;
-    for (int line = 0; line < kScreenHeight; ++line) {
-      const uint8_t* bytes = surface.Line(line);
-      const bool picture = line >= 64 && line <= 535;
-      for (int column = 0; picture && column < kScreenWidth; ++column) {
-        const int row = 32 + (line - 64) / 2;
-        const uint8_t v = frame->pixels[PixelOffset(row, column / 2)];
-        const uint16_t expected = static_cast<uint16_t>(((line % 2 == 0) ? 0x1000 : 0x2000) + v);
-        wrong += ScreenPixel(bytes, column) != expected;
+    for (const auto& frame : frames) {
+      SCOPED_TRACE(testing::Message() << "pitch " << c.pitch << " offset " << c.offset << " frame "
+                                      << (&frame == &frames[0] ? "pattern" : "runs"));
+      Surface surface = MakeSurface(c.pitch, c.offset);
+      BlitFrame(*frame, table, surface.firstPixel, surface.pitch);
+      const size_t lineBytes = static_cast<size_t>(c.pitch < 0 ? -c.pitch : c.pitch);
+      int wrong = 0;
+      for (int line = 0; line < kScreenHeight; ++line) {
+        const uint8_t* bytes = surface.Line(line);
+        const bool picture = line >= 64 && line <= 535;
+        for (int column = 0; picture && column < kScreenWidth; ++column) {
+          const int row = 32 + (line - 64) / 2;
+          const uint8_t v = frame->pixels[PixelOffset(row, column / 2)];
+          const uint16_t expected = static_cast<uint16_t>(((line % 2 == 0) ? 0x1000 : 0x2000) + v);
+          wrong += ScreenPixel(bytes, column) != expected;
+        }
+        // Lines outside the picture, and the bytes behind column 799, are never written.
+        for (size_t b = picture ? 1600 : 0; b < lineBytes; ++b) wrong += bytes[b] != kUntouched;
       }
-      // Lines outside the picture, and the bytes behind column 799, are never written.
-      for (size_t b = picture ? 1600 : 0; b < lineBytes; ++b) wrong += bytes[b] != kUntouched;
+      EXPECT_EQ(wrong, 0);
+      // Nor anything before line 0 or after line 599 of the memory block.
+      for (size_t b = 0; b < c.offset; ++b) EXPECT_EQ(surface.memory[b], kUntouched);
     }
-    EXPECT_EQ(wrong, 0);
-    // Nor anything before line 0 or after line 599 of the memory block.
-    for (size_t b = 0; b < c.offset; ++b) EXPECT_EQ(surface.memory[b], kUntouched);
   }
 }
 

@@ -37,11 +37,12 @@ e2e_fail() {
   exit 1
 }
 
-# Starts Xvfb on a free display number and waits (at most 10 s) until it takes clients; sets DISPLAY.
+# Starts Xvfb on a free display number, with a screen of $2 (800x600x16 when not given), and waits (at
+# most 10 s) until it takes clients; sets DISPLAY.
 e2e_start_xvfb() {
-  local numberFile=$1
+  local numberFile=$1 screen=${2:-800x600x16}
   : >"$numberFile"
-  Xvfb -displayfd 3 -screen 0 800x600x16 -nolisten tcp 3>"$numberFile" 2>"$numberFile.log" &
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$numberFile" 2>"$numberFile.log" &
   started_pids+=($!)
   local tries=0
   while [ ! -s "$numberFile" ]; do
@@ -62,17 +63,26 @@ e2e_wait_window() {
   echo "$id"
 }
 
-# Saves the whole screen as a binary PPM.
+# Saves the whole screen (or the part of it that X geometry $2, WxH+X+Y, names) as a binary PPM.
 e2e_screenshot() {
-  timeout 10 import -window root -depth 8 "ppm:$1" || e2e_fail "no screenshot $1"
+  local crop=()
+  [ -n "${2:-}" ] && crop=(-crop "$2" +repage)
+  timeout 10 import -window root "${crop[@]}" -depth 8 "ppm:$1" || e2e_fail "no screenshot $1"
 }
 
-# Waits (at most 30 s: sanitizer builds beside a CPU hog start slowly) until a screenshot, saved as $1,
-# passes "$2 screen"; e2e_fail with the checker's last verdict otherwise.
+# Prints the geometry of window $1 on the screen as WxH+X+Y.
+e2e_window_geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+                           /Width:/ { w = $2 } /Height:/ { h = $2 } END { printf "%sx%s+%s+%s\n", w, h, x, y }'
+}
+
+# Waits (at most 30 s: sanitizer builds beside a CPU hog start slowly) until a screenshot (of the whole
+# screen, or of the part that geometry $3 names), saved as $1, passes "$2 screen"; e2e_fail with the
+# checker's last verdict otherwise.
 e2e_wait_picture() {
-  local shot=$1 check=$2 tries=0
+  local shot=$1 check=$2 crop=${3:-} tries=0
   while :; do
-    e2e_screenshot "$shot"
+    e2e_screenshot "$shot" "$crop"
     "$check" screen "$shot" >"$shot.verdict" 2>&1 && return 0
     tries=$((tries + 1))
     [ $tries -lt 60 ] || e2e_fail "the screen never showed the intro: $(head -n 5 "$shot.verdict")"
