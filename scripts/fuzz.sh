@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Runs the module fuzzer. Needs the fuzz and release presets built (the release build makes the seeds).
+# Runs the fuzzers: the module fuzzer, the C library's fuzzer and fc14-build's source fuzzer. Needs the
+# fuzz and release presets built (the release build makes the seeds).
 #
-#   scripts/fuzz.sh [SECONDS]                  a short run (default 60 s) from the seeds alone, in a
-#                                              temporary folder; exit code 1 on the first finding
-#   scripts/fuzz.sh --campaign MINUTES [DIR]   a long run that keeps its corpus and its findings in DIR
-#                                              (default build-fuzz/campaign), so that the next campaign
-#                                              goes on from there; it goes on past findings, saves each
-#                                              in DIR/findings, and ends with its figures; exit code 1
-#                                              when it found anything
+#   scripts/fuzz.sh [SECONDS]                  a short run from the seeds alone, in a temporary folder:
+#                                              the module fuzzer for SECONDS (default 60), the library's
+#                                              for a quarter and the source fuzzer for a third of that;
+#                                              exit code 1 on the first finding
+#   scripts/fuzz.sh --campaign MINUTES [DIR]   a long run of the module fuzzer that keeps its corpus and
+#                                              its findings in DIR (default build-fuzz/campaign), so that
+#                                              the next campaign goes on from there; it goes on past
+#                                              findings, saves each in DIR/findings, and ends with its
+#                                              figures; exit code 1 when it found anything
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -84,5 +87,19 @@ if build-fuzz/bin/fc14_lib_fuzzer -max_total_time="$lib_seconds" -max_len=131072
 else
   tail -n 60 "$work/lib-log"
   echo "fuzz: library: FINDING (the input that triggered it is printed above)"
+  exit 1
+fi
+# fc14-build's source fuzzer, from the modules and their decompiled texts, for a third of the time.
+text_seconds=$(((seconds + 2) / 3))
+mkdir -p "$work/texts" "$work/text-corpus"
+build-release/bin/make-fuzz-seeds --texts "$work/texts"
+cp "$work"/seeds/* "$work/texts/"
+if build-fuzz/bin/song_source_fuzzer -max_total_time="$text_seconds" -max_len=131072 -timeout=20 -rss_limit_mb=4096 \
+     -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/text-corpus" "$work/texts" >"$work/text-log" 2>&1; then
+  grep -E '^stat::number_of_executed_units' "$work/text-log" || true
+  echo "fuzz: source texts: no finding in ${text_seconds}s"
+else
+  tail -n 60 "$work/text-log"
+  echo "fuzz: source texts: FINDING (the input that triggered it is printed above)"
   exit 1
 fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs the whole test suite: release build with its unit,
-# tool and end-to-end tests, the Windows intro under Wine, the web pages in headless Chromium, the
-# address+undefined and thread sanitizer builds, and a bounded fuzz run.
+# tool and end-to-end tests, the Debian package (built, installed and removed again), the Windows intro
+# under Wine, the web pages in headless Chromium, the address+undefined and thread sanitizer builds, and a
+# bounded fuzz run.
 # Ends with one line "tests: N passed, M failed"; the exit code is 0 only when nothing failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -50,6 +51,8 @@ run_ctest() {
 
 if build release; then
   run_ctest release
+  # The Debian package: built from the release build, checked, installed, run and removed again.
+  if [ -x tests/package/run-package-tests.sh ]; then stage "package" tests/package/run-package-tests.sh; fi
   # The native Windows intro, cross-built and run under Wine (needs the release build's fcplay).
   if [ -x tests/wine/run-wine-tests.sh ]; then stage "wine" tests/wine/run-wine-tests.sh; fi
   # The web pages in headless Chromium (needs the release build's fcplay and zelvo-frames).

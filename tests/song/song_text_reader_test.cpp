@@ -109,34 +109,34 @@ TEST(SongTextReader, MistakesAreRefusedWithTheirLine) {
          t.macros = "frequency-macro 0 f\n";
          for (int i = 0; i < 65; ++i) t.macros += "00 ";
        }),
-       "macros.txt:2: a macro holds at most 64 bytes"},
+       "macros.txt:2:193: a macro holds at most 64 bytes"},
       {"macros out of order", with([](SongTexts& t) { t.macros = "volume-macro 1 v\n01\n"; }),
-       "macros.txt:1: volume-macro 1 out of order"},
+       "macros.txt:1:14: volume-macro 1 out of order"},
       {"short pattern", with([](SongTexts& t) { t.patterns = PatternText("p", 31); }),
-       "patterns.txt:1: pattern 'p' has 31 rows"},
+       "patterns.txt:1:1: pattern 'p' has 31 rows"},
       {"row skipped",
        with([](SongTexts& t) { t.patterns = "pattern 0 p\n0 --- ..\n2 --- ..\n"; }),
-       "patterns.txt:3: expected row 1, found row 2"},
+       "patterns.txt:3:1: expected row 1, found row 2"},
       {"note on the slide's value row",
        with([](SongTexts& t) { t.patterns = "pattern 0 p\n0 A-4 01 P+2\n1 B-4 01\n"; }),
-       "patterns.txt:3: this row carries the portamento value of line 2"},
+       "patterns.txt:3:3: this row carries the portamento value of line 2"},
       {"slide on the last row", with([](SongTexts& t) { t.patterns = PatternText("p", 32, 31, "A-4 01 P+2"); }),
-       "patterns.txt:33: a portamento on the last row"},
+       "patterns.txt:33:11: a portamento on the last row"},
       {"note too high", with([](SongTexts& t) { t.patterns = PatternText("p", 32, 4, "C-6 01"); }),
-       "patterns.txt:6: expected a note"},
+       "patterns.txt:6:3: expected a note"},
       {"instrument beyond 6 bits", with([](SongTexts& t) { t.patterns = PatternText("p", 32, 0, "A-4 40"); }),
-       "patterns.txt:2: an instrument is 00..3F"},
+       "patterns.txt:2:7: an instrument is 00..3F"},
       {"unknown pattern",
        with([](SongTexts& t) { t.sequence = "0 p 0 0 p 0 0 x 0 0 p 0 0 5\n"; }),
-       "sequence.txt:1: no pattern named 'x'"},
+       "sequence.txt:1:15: no pattern named 'x'"},
       {"transpose out of range",
        with([](SongTexts& t) { t.sequence = "0 p 200 0 p 0 0 p 0 0 p 0 0 5\n"; }),
-       "sequence.txt:1: '200' is outside -128..127"},
+       "sequence.txt:1:5: expected a number from -128 to 127, found '200'"},
       {"missing speed", with([](SongTexts& t) { t.sequence = "0 p 0 0 p 0 0 p 0 0 p 0 0\n"; }),
-       "sequence.txt:1: expected 'STEP'"},
+       "sequence.txt:1:26: expected 'STEP'"},
       {"no sequence", with([](SongTexts& t) { t.sequence = "# nothing\n"; }),
-       "sequence.txt:1: the sequence needs at least one step"},
-      {"bad layout line", with([](SongTexts& t) { t.layout = "\nsample 0 4\n"; }), "layout.txt:2: expected"},
+       "sequence.txt:1:1: the sequence needs at least one step"},
+      {"bad layout line", with([](SongTexts& t) { t.layout = "\nsample 0 4\n"; }), "layout.txt:2:11: expected"},
   };
   for (const Case& c : cases) {
     try {
@@ -144,6 +144,89 @@ TEST(SongTextReader, MistakesAreRefusedWithTheirLine) {
       ADD_FAILURE() << c.what << ": accepted";
     } catch (const SongSourceError& error) {
       EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << c.what << ": " << error.what();
+    }
+  }
+}
+
+TEST(SongTextReader, RawBytesCommandsAndLayoutLines) {
+  SongTexts t = MinimalTexts();
+  t.patterns = "pattern 0 p\n0 $80 $C5\n1 --- 05\n2 $BF 3F\n3 === $81\nafter-end 07 08\nafter-end 09\n";
+  t.macros = "frequency-macro 0 f\n set-waveform 0A 00 vibrato 01 02 E5 goto-macro 03 end\n"
+             "volume-macro 0 v\n 01 00 00 00 00 volume-slide FC 08 sustain 10 loop 05 E5\n";
+  t.layout = "sample 0 4 0 1 s.raw tail 7F 80\nwavetable 2 200 w.wav\ntable sequence extra 12\n"
+             "table patterns offset 0x200 extra 63\ntable sample-data offset 4096\nwavetable-offset 0xFFFFFFFF\n"
+             "bytes 0x1F0 01 02\nfill 700 3 EE\n";
+  const SongSource song = Parse(t);
+  const std::vector<uint8_t> rows(song.patterns[0].begin(), song.patterns[0].begin() + 12);
+  EXPECT_EQ(rows, (std::vector<uint8_t>{0x80, 0xC5, 0, 5, 0xBF, 0x3F, 0x49, 0x81, 7, 8, 9, 0}));
+  const std::vector<uint8_t> frequency(song.frequencyMacros[0].begin(), song.frequencyMacros[0].begin() + 10);
+  EXPECT_EQ(frequency, (std::vector<uint8_t>{0xE2, 0x0A, 0x00, 0xE3, 0x01, 0x02, 0xE5, 0xE7, 0x03, 0xE1}));
+  const std::vector<uint8_t> volume(song.volumeMacros[0].begin() + 5, song.volumeMacros[0].begin() + 13);
+  EXPECT_EQ(volume, (std::vector<uint8_t>{0xEA, 0xFC, 0x08, 0xE8, 0x10, 0xE0, 0x05, 0xE5}));
+  EXPECT_EQ(song.sampleOrigins[0].file, "s.raw");
+  EXPECT_EQ(song.sampleOrigins[0].origin, "layout.txt:1:16");
+  EXPECT_EQ(song.layout.sampleTails[0], (std::array<uint8_t, 2>{0x7F, 0x80}));
+  EXPECT_EQ(song.wavetableLengths[2], 200);
+  EXPECT_EQ(song.wavetableOrigins[2].file, "w.wav");
+  EXPECT_EQ(song.layout.sequence.extra, 12u);
+  EXPECT_EQ(song.layout.patterns.offset, 0x200u);
+  EXPECT_EQ(song.layout.patterns.extra, 63u);
+  EXPECT_FALSE(song.layout.frequencyMacros.offset.has_value());
+  EXPECT_EQ(song.layout.sampleData.offset, 4096u);
+  EXPECT_EQ(song.layout.wavetableOffset, 0xFFFFFFFFu);
+  ASSERT_EQ(song.layout.looseBytes.size(), 2u);
+  EXPECT_EQ(song.layout.looseBytes[0].offset, 0x1F0u);
+  EXPECT_EQ(song.layout.looseBytes[1].bytes, (std::vector<uint8_t>{0xEE, 0xEE, 0xEE}));
+}
+
+// Each case replaces one file of the minimal source; the error names file, line and column.
+TEST(SongTextReader, NotationMistakesNameLineAndColumn) {
+  struct Case {
+    SongTexts texts;
+    const char* message;
+  };
+  const auto layout = [](const char* text) { SongTexts t = MinimalTexts(); t.layout = text; return t; };
+  const auto macros = [](const char* text) { SongTexts t = MinimalTexts(); t.macros = text; return t; };
+  const auto patterns = [](std::string text) { SongTexts t = MinimalTexts(); t.patterns = std::move(text); return t; };
+  const Case cases[] = {
+      {layout("sample 0 4 0 1 s.raw tail 7F\n"), "layout.txt:1:22: expected 'tail' and the 2 bytes behind the sample"},
+      {layout("sample 0 1 0 1 tail 00 00\n"), "layout.txt:1:16: a sample shorter than 2 words has no bytes behind it"},
+      {layout("sample 2 4 0 1\nsample 2 4 0 1\n"), "layout.txt:2:8: sample 2 is declared twice (first on line 1)"},
+      {layout("wavetables 0..3 16 w.wav\n"), "layout.txt:1:20: a file holds one wavetable"},
+      {layout("wavetables 5..3 16\n"), "layout.txt:1:15: expected a number from 5 to 79, found '3'"},
+      {layout("table voices offset 4\n"), "layout.txt:1:7: expected a table: sequence, patterns"},
+      {layout("table sequence offset 4\n"), "layout.txt:1:16: expected 'extra', found 'offset'"},
+      {layout("table patterns extra 64\n"), "layout.txt:1:22: expected a number from 0 to 63, found '64'"},
+      {layout("table patterns offset\n"), "layout.txt:1:22: expected a value after 'offset'"},
+      {layout("table patterns offset 0x100000000\n"), "layout.txt:1:23: expected an offset (decimal, or hex after 0x) below 2^32"},
+      {layout("bytes 12 1G\n"), "layout.txt:1:10: expected a byte as two hex digits, found '1G'"},
+      {layout("fill 12 0 00\n"), "layout.txt:1:9: expected a count from 1 to 16777216, found '0'"},
+      {layout("samples 0 4 0 1\n"), "layout.txt:1:1: expected 'sample', 'wavetable'"},
+      {macros("frequency-macro 0 f\n set-waveform\n"), "macros.txt:2:14: 'set-waveform' takes 1 operand byte(s) as hex"},
+      {macros("frequency-macro 0 f\n vibrato 01 2\n"), "macros.txt:2:13: expected an operand byte as two hex digits, found '2'"},
+      {macros("frequency-macro 0 f\n E2 0A volume-slide 01 02\n"), "macros.txt:2:8: 'volume-slide' is no frequency-macro command"},
+      {macros("volume-macro 0 v\n 01 00 00 00 00 pitch-bend 01 02\n"), "macros.txt:2:17: 'pitch-bend' is no volume-macro command"},
+      {macros("volume-macro 0 v\n 01 00 00 00 00 jump 01\n"), "macros.txt:2:17: expected a byte as two hex digits or a volume-macro command, found 'jump'"},
+      {macros(" E1\n"), "macros.txt:1:2: expected 'frequency-macro N' or 'volume-macro N' before the first bytes"},
+      {patterns(PatternText("p", 32, 3, "$1 00")), "patterns.txt:5:3: expected a note from C-1 to B-5, '---', '===' or a note byte '$HH', found '$1'"},
+      {patterns(PatternText("p", 32, 3, "C-3 $C5 P0")), "patterns.txt:5:11: a whole info byte '$HH' takes no effect"},
+      {patterns(PatternText("p", 32, 3, "C-3 05 P5")), "patterns.txt:5:10: expected an effect 'P+n', 'P-n' or 'P0', found 'P5'"},
+      {patterns(PatternText("p", 32, 3, "C-3 05 P+32")), "patterns.txt:5:12: expected a number from 1 to 31, found '32'"},
+      {patterns("pattern 0 p\n0 --- ..\nafter-end 01\n"), "patterns.txt:3:1: 'after-end' follows the end mark '===' of a pattern only"},
+      {patterns([] {   // 63 bytes after row 0's end mark: one more than the pattern holds
+         std::string text = "pattern 0 p\n0 === ..\nafter-end";
+         for (int i = 0; i < 63; ++i) text += " 00";
+         return text + "\n";
+       }()),
+       "patterns.txt:3:197: the bytes after the end mark reach past the pattern's 64 bytes"},
+      {patterns("pattern 0 p\n0 === ..\n1 --- ..\n"), "patterns.txt:3:1: a row after the end of pattern 'p'"},
+  };
+  for (const Case& c : cases) {
+    try {
+      Parse(c.texts);
+      ADD_FAILURE() << c.message << ": accepted";
+    } catch (const SongSourceError& error) {
+      EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
     }
   }
 }

@@ -1,56 +1,42 @@
-// Module images for tests: the builder and a small four-voice song.
+// Module images for tests: a front end of fc14-build's image writer, and a small four-voice song.
 #include "tests/support/fc14_image.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "tools/fc14-build/fc14_image_writer.h"
 
 namespace zelvo::testing {
 
 namespace {
 
-void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (24 - 8 * i));
-}
-void Put16(std::vector<uint8_t>& out, size_t at, uint16_t v) {
-  out[at] = static_cast<uint8_t>(v >> 8);
-  out[at + 1] = static_cast<uint8_t>(v);
-}
-void Append(std::vector<uint8_t>& out, const std::vector<int8_t>& data, size_t bytes) {
-  for (size_t i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(i < data.size() ? data[i] : 0));
+// The first `bytes` bytes of `data`, filled up with zeros.
+std::vector<int8_t> Fitted(const std::vector<int8_t>& data, size_t bytes) {
+  std::vector<int8_t> out(bytes, 0);
+  std::copy_n(data.begin(), std::min(bytes, data.size()), out.begin());
+  return out;
 }
 
 }  // namespace
 
 std::vector<uint8_t> Fc14Image::Build() const {
-  std::vector<uint8_t> out(180, 0);
-  std::memcpy(out.data(), "FC14", 4);
-  Put32(out, 4, static_cast<uint32_t>(sequence.size() * 13));
-  for (const SequenceRow& row : sequence) out.insert(out.end(), row.begin(), row.end());
-
-  const auto table = [&out](size_t offsetField, const auto& rows) {
-    Put32(out, offsetField, static_cast<uint32_t>(out.size()));
-    Put32(out, offsetField + 4, static_cast<uint32_t>(rows.size() * 64));
-    for (const auto& row : rows) out.insert(out.end(), row.begin(), row.end());
-  };
-  table(8, patterns);
-  table(16, frequencyMacros);
-  table(24, volumeMacros);
-
-  Put32(out, 32, static_cast<uint32_t>(out.size()));
+  SongSource song;
+  song.sequence.assign(sequence.begin(), sequence.end());
+  song.patterns.assign(patterns.begin(), patterns.end());
+  song.frequencyMacros.assign(frequencyMacros.begin(), frequencyMacros.end());
+  song.volumeMacros.assign(volumeMacros.begin(), volumeMacros.end());
   for (size_t s = 0; s < samples.size(); ++s) {
     const SampleDefinition& d = samples[s];
-    Put16(out, 40 + 6 * s, d.length);
-    Put16(out, 42 + 6 * s, d.repeatStart);
-    Put16(out, 44 + 6 * s, d.repeatLength);
-    if (d.length >= 2) Append(out, d.data, 2u * d.length + 2u);
+    song.samples[s] = {d.length, d.repeatStart, d.repeatLength};
+    const uint32_t room = SampleRoom(d.length);
+    if (room == 0) continue;
+    // The data may carry the 2 bytes behind the sample as well.
+    const std::vector<int8_t> all = Fitted(d.data, room);
+    song.sampleBytes[s].assign(all.begin(), all.end() - 2);
+    song.layout.sampleTails[s] = {static_cast<uint8_t>(all[room - 2]), static_cast<uint8_t>(all[room - 1])};
   }
-  Put32(out, 36, static_cast<uint32_t>(out.size()));
-  for (size_t w = 0; w < wavetableLengths.size(); ++w) {
-    out[100 + w] = wavetableLengths[w];
-    const size_t words = std::min<size_t>(wavetableLengths[w], 128);
-    if (words >= 2) Append(out, wavetableData[w], 2 * words);
-  }
-  return out;
+  song.wavetableLengths = wavetableLengths;
+  for (size_t w = 0; w < wavetableLengths.size(); ++w) song.wavetableBytes[w] = Fitted(wavetableData[w], WavetableRoom(wavetableLengths[w]));
+  return WriteFc14Image(song);
 }
 
 Macro MakeMacro(std::initializer_list<uint8_t> bytes) {
@@ -133,6 +119,23 @@ Fc14Image FourVoiceSong() {
     }
   }
   return m;
+}
+
+std::vector<std::vector<uint8_t>> FuzzSeedModules() {
+  std::vector<std::vector<uint8_t>> seeds;
+  seeds.push_back(FourVoiceSong().Build());
+
+  Fc14Image minimal;
+  minimal.sequence = {SameForAllVoices(0, 1)};
+  seeds.push_back(minimal.Build());
+
+  Fc14Image macros = FourVoiceSong();
+  macros.frequencyMacros.push_back(MakeMacro({0xE8, 0x00, 0xE7, 0x05, 0xEA, 0x80, 0x10, 0xE9, 0, 0, 0xE3, 9, 9, 0x85, 0xE0, 0x0D}));
+  macros.volumeMacros.push_back(MakeMacro({0, 4, 1, 40, 0, 0xEA, 0x81, 0xFF, 0xE8, 0xFF, 0xE0, 0x02}));
+  macros.patterns.push_back(MakePattern({{0x7F, 0xC4}, {0x49, 0x80}}));
+  seeds.push_back(macros.Build());
+
+  return seeds;
 }
 
 }  // namespace zelvo::testing

@@ -1,5 +1,5 @@
 // Builds FC14 module images for tests and for the fuzzer's seed corpus: tables in, bytes out, laid out
-// as the format describes (header, sequence, patterns, frequency macros, volume macros, sample data).
+// by fc14-build's image writer (header, sequence, patterns, frequency macros, volume macros, sample data).
 #pragma once
 
 #include <array>
@@ -31,6 +31,9 @@ struct Fc14Image {
   // The module bytes; the wavetable offset field points behind the samples.
   std::vector<uint8_t> Build() const;
 };
+
+// The fuzzer's seed modules: a few valid modules of different shapes (make-fuzz-seeds writes them).
+std::vector<std::vector<uint8_t>> FuzzSeedModules();
 
 // A macro from a list of bytes, the rest zero.
 Macro MakeMacro(std::initializer_list<uint8_t> bytes);

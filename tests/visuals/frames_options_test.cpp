@@ -31,6 +31,15 @@ TEST(FramesOptions, ReadsEveryOptionInBothSpellings) {
   EXPECT_EQ(defaults.options.format, FrameFormat::kPng);
   EXPECT_TRUE(ParseFramesOptions({"--export-pages", "t.txt"}).ok) << "exports work without --out";
   EXPECT_TRUE(ParseFramesOptions({"--help"}).options.help);
+  EXPECT_TRUE(ParseFramesOptions({"-h"}).options.help);
+  EXPECT_TRUE(ParseFramesOptions({"--version"}).options.version);
+  EXPECT_EQ(ParseFramesOptions({"--out", "a", "--out", "b"}).options.outDir, "b") << "a later repeat wins";
+
+  const ParsedOptions icon = ParseFramesOptions({"--export-icon", "i.png", "--icon-size=48"});
+  ASSERT_TRUE(icon.ok) << icon.error;
+  EXPECT_EQ(icon.options.exportIcon, "i.png");
+  EXPECT_EQ(icon.options.iconSize, 48u);
+  EXPECT_EQ(ParseFramesOptions({"--export-icon", "i.png"}).options.iconSize, 256u);
 }
 
 TEST(FramesOptions, RefusesBadArgumentsWithAReason) {
@@ -58,6 +67,12 @@ TEST(FramesOptions, RefusesBadArgumentsWithAReason) {
       {"--out", "d", "extra"},
       {"--out="},
       {"--export-picture="},
+      {"--export-icon="},
+      {"--export-icon", "i.png", "--icon-size", "0"},
+      {"--export-icon", "i.png", "--icon-size", "20"},      // not a whole multiple of the sprite
+      {"--export-icon", "i.png", "--icon-size", "1040"},
+      {"--out", "d", "--icon-size", "32"},                  // a size without an icon
+      {"--help=yes"},
   };
   for (const auto& args : cases) {
     std::string joined;

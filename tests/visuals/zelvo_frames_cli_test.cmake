@@ -51,6 +51,15 @@ if(NOT line STREQUAL "* FUTURE COMPOSER * ")
   message(FATAL_ERROR "page 7 row 2 reads '${line}'")
 endif()
 
+# The icon: a PNG of the asked size (the width and height stand in the IHDR chunk at bytes 16-23).
+run(0 --export-icon ${WORK}/icon.png --icon-size 48)
+file(READ ${WORK}/icon.png header LIMIT 26 HEX)
+if(NOT header STREQUAL "89504e470d0a1a0a0000000d4948445200000030000000300806")   # 48 x 48, 8-bit RGBA
+  message(FATAL_ERROR "icon.png is not a 48 x 48 RGBA PNG: ${header}")
+endif()
+run(2 --export-icon ${WORK}/bad-icon.png --icon-size 50)
+expect_missing(${WORK}/bad-icon.png)
+
 # Raw frames: only the listed ones, each a frame buffer and a screen.
 run(0 --out ${WORK}/raw --frames 342 --only 342,1,332 --format raw --ms-per-frame 20)
 foreach(n 00001 00332 00342)
@@ -92,3 +101,4 @@ endforeach()
 file(WRITE ${WORK}/plain-file "")
 run(1 --out ${WORK}/plain-file/sub)
 run(1 --export-picture ${WORK}/plain-file/picture.rix)
+run(1 --export-icon ${WORK}/plain-file/icon.png)

@@ -1,80 +1,190 @@
 // Writes the FC14 module image: the 180-byte header (magic, offsets and lengths, 10 sample definitions,
-// 80 wavetable lengths), then the tables in the order the header names them.
+// 80 wavetable lengths), then the tables at the offsets the header names. Every part is written into
+// one byte map that remembers who wrote each byte, so that parts which share bytes (as some modules'
+// tables do) must agree on them.
 #include "tools/fc14-build/fc14_image_writer.h"
+
+#include <cstdio>
+#include <string>
+
+#include "tools/fc14-build/song_text_reader.h"
 
 namespace zelvo {
 namespace {
 
-void Put32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
-  out[at] = static_cast<uint8_t>(value >> 24);
-  out[at + 1] = static_cast<uint8_t>(value >> 16);
-  out[at + 2] = static_cast<uint8_t>(value >> 8);
-  out[at + 3] = static_cast<uint8_t>(value);
+constexpr size_t kMagicBytes = 4;
+
+std::string Hex(uint64_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
+  return text;
 }
 
-void Put16(std::vector<uint8_t>& out, size_t at, uint16_t value) {
-  out[at] = static_cast<uint8_t>(value >> 8);
-  out[at + 1] = static_cast<uint8_t>(value);
+// The image under construction: bytes, which of them are written, and the parts written so far (for
+// the message when two parts disagree, which is rare enough to look the other part up then).
+class ImageMap {
+ public:
+  explicit ImageMap(size_t size) : bytes_(size, 0), written_(size, false) {}
+
+  // Writes `data` at `offset` for the part named `what`, declared at `origin`.
+  void Put(uint64_t offset, const uint8_t* data, size_t count, const std::string& what, const std::string& origin) {
+    for (size_t i = 0; i < count; ++i) {
+      const size_t at = static_cast<size_t>(offset) + i;
+      if (written_[at] && bytes_[at] != data[i]) {
+        throw SongSourceError(origin + ": " + what + " gives byte " + Hex(at) + " another value than " + Owner(at) + " there");
+      }
+      bytes_[at] = data[i];
+      written_[at] = true;
+    }
+    parts_.push_back({offset, count, what});
+  }
+
+  std::vector<uint8_t> Take() { return std::move(bytes_); }
+
+ private:
+  struct Part {
+    uint64_t offset;
+    size_t count;
+    std::string what;
+  };
+
+  const std::string& Owner(size_t at) const {
+    for (const Part& part : parts_) {
+      if (at >= part.offset && at - part.offset < part.count) return part.what;
+    }
+    return parts_.front().what;   // not reached: a written byte belongs to a part
+  }
+
+  std::vector<uint8_t> bytes_;
+  std::vector<bool> written_;
+  std::vector<Part> parts_;
+};
+
+void Put32(uint8_t* out, uint64_t value) {
+  out[0] = static_cast<uint8_t>(value >> 24);
+  out[1] = static_cast<uint8_t>(value >> 16);
+  out[2] = static_cast<uint8_t>(value >> 8);
+  out[3] = static_cast<uint8_t>(value);
 }
 
-template <typename Table>
-void Append(std::vector<uint8_t>& out, const std::vector<Table>& tables) {
-  for (const Table& table : tables) out.insert(out.end(), table.begin(), table.end());
+void Put16(uint8_t* out, uint16_t value) {
+  out[0] = static_cast<uint8_t>(value >> 8);
+  out[1] = static_cast<uint8_t>(value);
+}
+
+// One table's place in the image, as the header states it.
+struct Placed {
+  uint64_t offset;
+  uint64_t length;      // the header's length field
+  uint64_t used;        // bytes of whole entries
+};
+
+// Places a table after `previous` unless its placement names an offset; 32-bit header fields only.
+Placed Place(const TablePlacement& placement, const Placed& previous, uint64_t used, const char* what) {
+  const uint64_t offset = placement.offset ? *placement.offset : previous.offset + previous.length;
+  const uint64_t length = used + placement.extra;
+  if (offset > UINT32_MAX || length > UINT32_MAX) {
+    const std::string origin = placement.origin.empty() ? "layout.txt:1:1" : placement.origin;
+    throw SongSourceError(origin + ": the " + what + " would lie beyond the 32-bit offsets of the header");
+  }
+  return {offset, length, used};
 }
 
 }  // namespace
 
 std::vector<uint8_t> WriteFc14Image(const SongSource& song) {
-  std::vector<uint8_t> out(kFc14HeaderBytes, 0);
-  out[0] = 'F';
-  out[1] = 'C';
-  out[2] = '1';
-  out[3] = '4';
+  const SongLayout& layout = song.layout;
+  const Placed sequence{kFc14HeaderBytes, song.sequence.size() * kFc14SequenceEntryBytes + layout.sequence.extra,
+                        song.sequence.size() * kFc14SequenceEntryBytes};
+  const Placed patterns = Place(layout.patterns, sequence, song.patterns.size() * kFc14TableBytes, "pattern table");
+  const Placed frequency =
+      Place(layout.frequencyMacros, patterns, song.frequencyMacros.size() * kFc14TableBytes, "frequency-macro table");
+  const Placed volume = Place(layout.volumeMacros, frequency, song.volumeMacros.size() * kFc14TableBytes, "volume-macro table");
 
-  const uint32_t sequenceLength = static_cast<uint32_t>(song.sequence.size()) * kFc14SequenceEntryBytes;
-  const uint32_t patternLength = static_cast<uint32_t>(song.patterns.size()) * kFc14TableBytes;
-  const uint32_t frequencyLength = static_cast<uint32_t>(song.frequencyMacros.size()) * kFc14TableBytes;
-  const uint32_t volumeLength = static_cast<uint32_t>(song.volumeMacros.size()) * kFc14TableBytes;
-  const uint32_t patternOffset = kFc14HeaderBytes + sequenceLength;
-  const uint32_t frequencyOffset = patternOffset + patternLength;
-  const uint32_t volumeOffset = frequencyOffset + frequencyLength;
-  const uint32_t sampleOffset = volumeOffset + volumeLength;
-  uint32_t sampleRoom = 0;
+  uint64_t sampleRoom = 0;
   for (const SampleDefinition& sample : song.samples) sampleRoom += SampleRoom(sample.length);
+  uint64_t wavetableRoom = 0;
+  for (uint8_t words : song.wavetableLengths) wavetableRoom += WavetableRoom(words);
+  const Placed samples = Place(layout.sampleData, volume, sampleRoom + wavetableRoom, "sample data");
+  Placed samplesOnly = samples;
+  samplesOnly.length = sampleRoom;
+  const Placed wavetables =
+      Place(TablePlacement{layout.wavetableOffset, 0, layout.sampleData.origin}, samplesOnly, 0, "wavetable offset");
 
-  Put32(out, 4, sequenceLength);
-  Put32(out, 8, patternOffset);
-  Put32(out, 12, patternLength);
-  Put32(out, 16, frequencyOffset);
-  Put32(out, 20, frequencyLength);
-  Put32(out, 24, volumeOffset);
-  Put32(out, 28, volumeLength);
-  Put32(out, 32, sampleOffset);
-  Put32(out, 36, sampleOffset + sampleRoom);   // the wavetables follow the samples directly
-  for (int i = 0; i < kFc14SampleCount; ++i) {
-    const SampleDefinition& sample = song.samples[static_cast<size_t>(i)];
-    const size_t at = 40 + 6 * static_cast<size_t>(i);
-    Put16(out, at, sample.length);
-    Put16(out, at + 2, sample.repeatStart);
-    Put16(out, at + 4, sample.repeatLength);
+  // The image reaches as far as its furthest part; an empty table takes no room wherever it points.
+  uint64_t size = sequence.offset + sequence.used;
+  for (const Placed& t : {patterns, frequency, volume, samples}) {
+    if (t.used != 0 && t.offset + t.used > size) size = t.offset + t.used;
   }
-  for (int i = 0; i < kFc14WavetableCount; ++i) out[100 + static_cast<size_t>(i)] = song.wavetableLengths[static_cast<size_t>(i)];
+  for (const LooseBytes& loose : layout.looseBytes) {
+    if (loose.offset + uint64_t{loose.bytes.size()} > size) size = loose.offset + uint64_t{loose.bytes.size()};
+  }
+  if (size > kFc14LargestImageBytes) {
+    throw SongSourceError("layout.txt:1:1: the module would be larger than 16 MiB (" + std::to_string(size) + " bytes)");
+  }
 
-  Append(out, song.sequence);
-  Append(out, song.patterns);
-  Append(out, song.frequencyMacros);
-  Append(out, song.volumeMacros);
-  for (int i = 0; i < kFc14SampleCount; ++i) {
-    const auto& bytes = song.sampleBytes[static_cast<size_t>(i)];
-    for (int8_t b : bytes) out.push_back(static_cast<uint8_t>(b));
-    // The 2 bytes behind each sample stay 0: a one-shot sample ends on silence when the mixer looks
-    // one byte past its end.
-    if (SampleRoom(song.samples[static_cast<size_t>(i)].length) != 0) out.insert(out.end(), 2, 0);
+  ImageMap image(static_cast<size_t>(size));
+  uint8_t header[kFc14HeaderBytes] = {'F', 'C', '1', '4'};
+  Put32(header + 4, sequence.length);
+  Put32(header + 8, patterns.offset);
+  Put32(header + 12, patterns.length);
+  Put32(header + 16, frequency.offset);
+  Put32(header + 20, frequency.length);
+  Put32(header + 24, volume.offset);
+  Put32(header + 28, volume.length);
+  Put32(header + 32, samples.offset);
+  Put32(header + 36, wavetables.offset);
+  for (size_t i = 0; i < kFc14SampleCount; ++i) {
+    Put16(header + 40 + 6 * i, song.samples[i].length);
+    Put16(header + 42 + 6 * i, song.samples[i].repeatStart);
+    Put16(header + 44 + 6 * i, song.samples[i].repeatLength);
   }
-  for (const auto& bytes : song.wavetableBytes) {
-    for (int8_t b : bytes) out.push_back(static_cast<uint8_t>(b));
+  for (size_t i = 0; i < kFc14WavetableCount; ++i) header[100 + i] = song.wavetableLengths[i];
+  static_assert(kMagicBytes + 36 + 60 + 80 == kFc14HeaderBytes);
+  image.Put(0, header, kFc14HeaderBytes, "the header", "layout.txt:1:1");
+
+  for (size_t i = 0; i < song.sequence.size(); ++i) {
+    image.Put(sequence.offset + i * kFc14SequenceEntryBytes, song.sequence[i].data(), kFc14SequenceEntryBytes,
+              "sequence step " + std::to_string(i), "sequence.txt:1:1");
   }
-  return out;
+  const auto tables = [&image](const Placed& placed, const std::vector<Fc14Table>& rows, const std::string& what,
+                               const TablePlacement& placement, const char* file) {
+    const std::string origin = placement.origin.empty() ? std::string(file) + ":1:1" : placement.origin;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      image.Put(placed.offset + i * kFc14TableBytes, rows[i].data(), kFc14TableBytes, what + " " + std::to_string(i), origin);
+    }
+  };
+  tables(patterns, song.patterns, "pattern", layout.patterns, "patterns.txt");
+  tables(frequency, song.frequencyMacros, "frequency macro", layout.frequencyMacros, "macros.txt");
+  tables(volume, song.volumeMacros, "volume macro", layout.volumeMacros, "macros.txt");
+
+  uint64_t at = samples.offset;
+  const auto waveform = [&image, &at](const std::vector<int8_t>& bytes, size_t room, const std::string& what,
+                                      const WaveformOrigin& origin) {
+    if (bytes.size() != room) {
+      throw SongSourceError((origin.origin.empty() ? std::string("layout.txt:1:1") : origin.origin) + ": " + what +
+                            " has " + std::to_string(bytes.size()) + " bytes, its length needs " + std::to_string(room));
+    }
+    image.Put(at, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), what, origin.origin);
+    at += bytes.size();
+  };
+  for (size_t i = 0; i < kFc14SampleCount; ++i) {
+    const uint32_t room = SampleRoom(song.samples[i].length);
+    if (room == 0) continue;
+    waveform(song.sampleBytes[i], room - 2, "sample " + std::to_string(i), song.sampleOrigins[i]);
+    // The 2 bytes behind a sample: 0 in our modules, so that a one-shot sample ends on silence when
+    // the mixer looks one byte past its end.
+    image.Put(at, layout.sampleTails[i].data(), 2, "the 2 bytes behind sample " + std::to_string(i), song.sampleOrigins[i].origin);
+    at += 2;
+  }
+  for (size_t i = 0; i < kFc14WavetableCount; ++i) {
+    const uint32_t room = WavetableRoom(song.wavetableLengths[i]);
+    if (room != 0) waveform(song.wavetableBytes[i], room, "wavetable " + std::to_string(i), song.wavetableOrigins[i]);
+  }
+  for (const LooseBytes& loose : layout.looseBytes) {
+    image.Put(loose.offset, loose.bytes.data(), loose.bytes.size(), "the bytes at " + Hex(loose.offset), loose.origin);
+  }
+  return image.Take();
 }
 
 }  // namespace zelvo

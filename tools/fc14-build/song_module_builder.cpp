@@ -1,44 +1,143 @@
-// Builds a module from the song source: parse the texts, synthesise the waveforms, lay out the image.
+// Builds a module from a song source: parse the texts, take the waveforms from files or code, lay out
+// the image, and check it as the loader would.
 #include "tools/fc14-build/song_module_builder.h"
 
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 
+#include "replayer/module_loader.h"
 #include "tools/fc14-build/fc14_image_writer.h"
 #include "tools/fc14-build/song_waveforms.h"
+#include "tools/fc14-build/waveform_file.h"
 
 namespace zelvo {
+namespace {
+
+constexpr const char* kWaveformCode = "waveforms.cpp";   // the song's waveform code, linked into the tool
+
+void CheckSize(const std::vector<int8_t>& bytes, size_t needed, const std::string& what, const WaveformOrigin& origin) {
+  if (bytes.size() != needed) {
+    throw SongSourceError(origin.origin + ": " + (origin.file.empty() ? std::string(kWaveformCode) : origin.file) +
+                          " gives " + std::to_string(bytes.size()) + " bytes for " + what + ", its length needs " +
+                          std::to_string(needed));
+  }
+}
+
+std::vector<int8_t> ReadWaveform(const SourceFileReader& files, const WaveformOrigin& origin) {
+  const std::optional<std::vector<uint8_t>> file = files(origin.file);
+  if (!file) throw SongSourceError(origin.origin + ": " + origin.file + " cannot be read");
+  try {
+    return DecodeWaveformFile(origin.file, *file);
+  } catch (const std::runtime_error& error) {
+    throw SongSourceError(origin.origin + ": " + origin.file + ": " + error.what());
+  }
+}
+
+}  // namespace
+
+SourceFileReader FolderFileReader(const std::filesystem::path& folder) {
+  return [folder](const std::string& name) -> std::optional<std::vector<uint8_t>> {
+    std::ifstream in(folder / name, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+  };
+}
 
 void SynthesiseSongWaveforms(SongSource& song) {
   for (int i = 0; i < kFc14SampleCount; ++i) {
     const auto index = static_cast<size_t>(i);
     const uint32_t room = SampleRoom(song.samples[index].length);
     if (room == 0) continue;
-    const size_t bytes = room - 2;
-    song.sampleBytes[index] = SynthesiseSample(i, bytes);
-    if (song.sampleBytes[index].size() != bytes) {
-      throw SongSourceError("waveforms.cpp: sample " + std::to_string(i) + " gives " +
-                            std::to_string(song.sampleBytes[index].size()) + " bytes, the layout needs " +
-                            std::to_string(bytes));
-    }
+    song.sampleBytes[index] = SynthesiseSample(i, room - 2);
+    CheckSize(song.sampleBytes[index], room - 2, "sample " + std::to_string(i), song.sampleOrigins[index]);
   }
   for (int i = 0; i < kFc14WavetableCount; ++i) {
     const auto index = static_cast<size_t>(i);
     const size_t bytes = WavetableRoom(song.wavetableLengths[index]);
     if (bytes == 0) continue;
     song.wavetableBytes[index] = SynthesiseWavetable(i, bytes);
-    if (song.wavetableBytes[index].size() != bytes) {
-      throw SongSourceError("waveforms.cpp: wavetable " + std::to_string(i) + " gives " +
-                            std::to_string(song.wavetableBytes[index].size()) + " bytes, the layout needs " +
-                            std::to_string(bytes));
-    }
+    CheckSize(song.wavetableBytes[index], bytes, "wavetable " + std::to_string(i), song.wavetableOrigins[index]);
   }
 }
 
-std::vector<uint8_t> BuildSongModule(const std::filesystem::path& folder) {
+void FillSongWaveforms(SongSource& song, const SourceFileReader& files) {
+  bool code = false;
+  const auto fill = [&](std::vector<int8_t>& bytes, size_t needed, const WaveformOrigin& origin, const std::string& what) {
+    if (needed == 0) {
+      if (!origin.file.empty()) throw SongSourceError(origin.origin + ": " + what + " is shorter than 2 words and takes no file");
+      return;
+    }
+    if (origin.file.empty()) {
+      code = true;
+      return;
+    }
+    bytes = ReadWaveform(files, origin);
+    CheckSize(bytes, needed, what, origin);
+  };
+  for (size_t i = 0; i < kFc14SampleCount; ++i) {
+    const uint32_t room = SampleRoom(song.samples[i].length);
+    fill(song.sampleBytes[i], room == 0 ? 0 : room - 2, song.sampleOrigins[i], "sample " + std::to_string(i));
+  }
+  for (size_t i = 0; i < kFc14WavetableCount; ++i) {
+    fill(song.wavetableBytes[i], WavetableRoom(song.wavetableLengths[i]), song.wavetableOrigins[i], "wavetable " + std::to_string(i));
+  }
+  if (!code) return;
+  // What has no file comes from the waveform code that this tool carries: the code of the folder.
+  SongSource synthesised = song;
+  for (size_t i = 0; i < kFc14SampleCount; ++i) {
+    if (!song.sampleOrigins[i].file.empty()) synthesised.samples[i] = {};
+  }
+  for (size_t i = 0; i < kFc14WavetableCount; ++i) {
+    if (!song.wavetableOrigins[i].file.empty()) synthesised.wavetableLengths[i] = 0;
+  }
+  for (size_t i = 0; i < kFc14SampleCount; ++i) {
+    if (song.sampleOrigins[i].file.empty() && SampleRoom(song.samples[i].length) != 0 && !files(kWaveformCode)) {
+      throw SongSourceError(song.sampleOrigins[i].origin + ": sample " + std::to_string(i) +
+                            " names no file and the folder has no waveforms.cpp; expected a file name (.wav or .raw) after the repeat length");
+    }
+  }
+  for (size_t i = 0; i < kFc14WavetableCount; ++i) {
+    if (song.wavetableOrigins[i].file.empty() && WavetableRoom(song.wavetableLengths[i]) != 0 && !files(kWaveformCode)) {
+      throw SongSourceError(song.wavetableOrigins[i].origin + ": wavetable " + std::to_string(i) +
+                            " names no file and the folder has no waveforms.cpp; expected a file name (.wav or .raw) after the length");
+    }
+  }
+  SynthesiseSongWaveforms(synthesised);
+  for (size_t i = 0; i < kFc14SampleCount; ++i) {
+    if (song.sampleOrigins[i].file.empty()) song.sampleBytes[i] = std::move(synthesised.sampleBytes[i]);
+  }
+  for (size_t i = 0; i < kFc14WavetableCount; ++i) {
+    if (song.wavetableOrigins[i].file.empty()) song.wavetableBytes[i] = std::move(synthesised.wavetableBytes[i]);
+  }
+}
+
+std::vector<uint8_t> BuildModule(const SongTexts& texts, const SourceFileReader& files) {
   SongSource song;
-  ParseSongTexts(ReadSongTexts(folder), song);
-  SynthesiseSongWaveforms(song);
-  return WriteFc14Image(song);
+  ParseSongTexts(texts, song);
+  FillSongWaveforms(song, files);
+  std::vector<uint8_t> image = WriteFc14Image(song);
+  const ModuleCheck check = CheckModule(image.data(), image.size());
+  if (!check.ok) throw SongSourceError(std::string("layout.txt:1:1: the module would be refused: ") + check.problem);
+  return image;
+}
+
+std::vector<uint8_t> BuildSongModule(const std::filesystem::path& folder) {
+  return BuildModule(ReadSongTexts(folder), FolderFileReader(folder));
+}
+
+ModuleBuild BuildModuleFromSource(const std::filesystem::path& folder) {
+  ModuleBuild build;
+  try {
+    build.image = BuildSongModule(folder);
+    build.ok = true;
+  } catch (const std::exception& error) {
+    build.error = error.what();
+  }
+  return build;
 }
 
 }  // namespace zelvo

@@ -1,8 +1,12 @@
-// Builds a song's FC14 module from its source folder: the text files, then the waveform code.
+// Builds an FC14 module from a source folder: the text files, then the waveforms (files of the folder,
+// or the song's waveform code), laid out as an image and checked as the loader checks it.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "tools/fc14-build/song_source.h"
@@ -10,11 +14,35 @@
 
 namespace zelvo {
 
+// The files of a source folder by name relative to it; nullopt when there is no such file.
+using SourceFileReader = std::function<std::optional<std::vector<uint8_t>>(const std::string& name)>;
+
+// A reader of the files in `folder`.
+SourceFileReader FolderFileReader(const std::filesystem::path& folder);
+
 // Fills the sample and wavetable bytes of `song` from the waveform code, for every sample and
 // wavetable its layout declares; throws SongSourceError if the code has none or the wrong size.
 void SynthesiseSongWaveforms(SongSource& song);
 
+// Fills the sample and wavetable bytes of `song`: from the file that the layout names, else from the
+// waveform code (which needs the folder's waveforms.cpp); throws SongSourceError.
+void FillSongWaveforms(SongSource& song, const SourceFileReader& files);
+
+// Parses `texts`, fills the waveforms from `files`, and returns the module image; throws
+// SongSourceError for bad text, missing or ill-sized waveforms, or an image the loader would refuse.
+std::vector<uint8_t> BuildModule(const SongTexts& texts, const SourceFileReader& files);
+
 // Reads the source in `folder` and returns the module image; throws SongSourceError.
 std::vector<uint8_t> BuildSongModule(const std::filesystem::path& folder);
+
+// What a build from a source folder gives: the image, or the one-line reason ("patterns.txt:3:7: ...").
+struct ModuleBuild {
+  bool ok = false;
+  std::vector<uint8_t> image;
+  std::string error;
+};
+
+// Builds the module of the source folder `folder` in memory; never throws.
+ModuleBuild BuildModuleFromSource(const std::filesystem::path& folder);
 
 }  // namespace zelvo

@@ -1,9 +1,11 @@
 // The song as fc14-build sees it: every table of an FC14 module in plain form, read from the text
-// source and the waveform code, before it is laid out as a module image.
+// source and the waveform files or code, with whatever of the image's layout the tables cannot say,
+// before it is laid out as a module image.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@ constexpr int kFc14WavetableCount = 80;
 constexpr int kFc14TableBytes = 64;          // one pattern (32 rows of note, info) or one macro
 constexpr int kFc14SequenceEntryBytes = 13;  // 4 x (pattern, transpose, sound transpose), speed
 constexpr int kFc14RowCount = 32;
+constexpr uint32_t kFc14LargestImageBytes = 16u << 20;   // 16 MiB: far beyond any module (fcplay reads no more)
 
 struct SampleDefinition {
   uint16_t length = 0;        // in words
@@ -23,6 +26,42 @@ struct SampleDefinition {
 
 using Fc14Table = std::array<uint8_t, kFc14TableBytes>;
 using Fc14SequenceEntry = std::array<uint8_t, kFc14SequenceEntryBytes>;
+
+// Where a table of the image lies and how its header length exceeds its whole entries. Without an
+// offset the table follows the previous one (sequence, patterns, frequency macros, volume macros,
+// sample data) as far as that one's header length reaches.
+struct TablePlacement {
+  std::optional<uint32_t> offset;
+  uint32_t extra = 0;              // header length = entries x entry size + extra
+  std::string origin;              // "layout.txt:4:1" where the placement was given, for messages
+};
+
+// Bytes of the image that no table holds (between or after the tables), at their offset.
+struct LooseBytes {
+  uint32_t offset = 0;
+  std::vector<uint8_t> bytes;
+  std::string origin;
+};
+
+// Everything of the image that the tables themselves do not say; empty for a module laid out plainly.
+struct SongLayout {
+  TablePlacement sequence;         // always at offset 180: only its extra length can differ
+  TablePlacement patterns;
+  TablePlacement frequencyMacros;
+  TablePlacement volumeMacros;
+  TablePlacement sampleData;       // no header length: only its offset can differ
+  std::optional<uint32_t> wavetableOffset;   // the header's wavetable offset, if not behind the samples
+  std::vector<LooseBytes> looseBytes;
+  // The 2 bytes behind each sample of 2 words or more; 0 unless a module says otherwise.
+  std::array<std::array<uint8_t, 2>, 10> sampleTails{};
+};
+
+// Where a sample's or wavetable's bytes come from: a file of the source folder, or (no file) the
+// song's waveform code.
+struct WaveformOrigin {
+  std::string file;      // relative to the source folder; empty: the waveform code
+  std::string origin;    // "layout.txt:12:21" of the line that declares it, for messages
+};
 
 struct SongSource {
   std::vector<Fc14SequenceEntry> sequence;
@@ -36,6 +75,9 @@ struct SongSource {
   // 256) for each wavetable of 2 words or more, empty otherwise.
   std::array<std::vector<int8_t>, kFc14SampleCount> sampleBytes;
   std::array<std::vector<int8_t>, kFc14WavetableCount> wavetableBytes;
+  std::array<WaveformOrigin, kFc14SampleCount> sampleOrigins;
+  std::array<WaveformOrigin, kFc14WavetableCount> wavetableOrigins;
+  SongLayout layout;
 };
 
 // Bytes that a sample of `words` words occupies in the module: its bytes and 2 more, or none below 2.

@@ -1,5 +1,7 @@
-// Reads a song's text source: the sample layout, the macros as byte lists, the patterns as tracker rows
-// and the sequence as a table (the notation is described at the top of each file of assets/song/source).
+// Reads a song's text source: the layout (samples, wavetables, and whatever of the image the tables
+// cannot say), the macros as bytes and named commands, the patterns as tracker rows and the sequence
+// as a table (the notation is described at the top of each file that fc14-build --decompile writes,
+// and of each file of assets/song/source).
 #pragma once
 
 #include <filesystem>
@@ -10,7 +12,8 @@
 
 namespace zelvo {
 
-// A mistake in the source, with the file and line it was found on ("patterns.txt:12: ...").
+// A mistake in the source, with the file, line and column it was found at
+// ("patterns.txt:12:7: expected a note ..., found 'H-4'").
 class SongSourceError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -18,13 +21,14 @@ class SongSourceError : public std::runtime_error {
 
 // The four text files of a song source, by content.
 struct SongTexts {
-  std::string layout;     // layout.txt: sample definitions and wavetable lengths
+  std::string layout;     // layout.txt: samples, wavetables, table placement and loose bytes
   std::string macros;     // macros.txt: frequency and volume macros
   std::string patterns;   // patterns.txt: patterns of 32 rows
   std::string sequence;   // sequence.txt: one line per sequence entry
 };
 
-// Parses the texts into `song` (every table but the sample bytes); throws SongSourceError.
+// Parses the texts into `song` (every table and the layout, but not the sample bytes); throws
+// SongSourceError.
 void ParseSongTexts(const SongTexts& texts, SongSource& song);
 
 // Reads layout.txt, macros.txt, patterns.txt and sequence.txt from `folder`; throws SongSourceError.

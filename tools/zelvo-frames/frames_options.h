@@ -23,7 +23,10 @@ struct FramesOptions {
   FrameFormat format = FrameFormat::kPng;
   std::string exportPicture;      // empty: not asked for
   std::string exportPages;
-  bool help = false;
+  std::string exportIcon;         // empty: no icon is written
+  uint32_t iconSize = 256;        // the icon's width and height in pixels
+  bool help = false;              // --help: print FramesHelp() and stop
+  bool version = false;           // --version: print FramesVersion() and stop
 };
 
 struct ParsedOptions {
@@ -33,9 +36,12 @@ struct ParsedOptions {
 };
 
 inline constexpr uint64_t kMaxFrames = 10'000'000;
+inline constexpr uint64_t kIconStep = 16;       // icon sizes are whole multiples of the 16-pixel sprite
+inline constexpr uint64_t kMaxIconSize = 1024;
 inline constexpr uint32_t kStartPauseMs = 500;   // the first frame is composed after the start-up pause
 
-// Reads the arguments (without the program name). Accepts "--name value" and "--name=value".
+// Reads the arguments (without the program name) with CLI11. Accepts "--name value" and "--name=value";
+// a later repeat of an option wins. On failure `error` holds one line.
 ParsedOptions ParseFramesOptions(const std::vector<std::string>& args);
 
 // Reads a frame interval: a decimal such as "16.5" (up to 6 fractional digits) or a fraction such as
@@ -46,7 +52,10 @@ bool ParseFrameInterval(const std::string& text, FrameInterval& interval);
 // like the platform's millisecond counter.
 uint32_t FrameClockMs(const FrameInterval& interval, uint64_t frame);
 
-// The usage text printed by --help and after an argument error.
-const char* FramesUsage();
+// The help text printed by --help: usage, the options grouped by topic, the exit codes.
+std::string FramesHelp();
+
+// The line printed by --version: "zelvo-frames " and the project's version.
+std::string FramesVersion();
 
 }  // namespace zelvo

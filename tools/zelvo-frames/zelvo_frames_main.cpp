@@ -1,5 +1,5 @@
 // zelvo-frames: runs the intro's visuals without a display on a simulated clock and writes the frames
-// as PNG or raw files; can also export the embedded credits picture and credits pages.
+// as PNG or raw files; can also export the embedded credits picture, the credits pages and the icon.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -12,6 +12,7 @@
 #include "display/frame_blit.h"
 #include "tools/zelvo-frames/frames_options.h"
 #include "tools/zelvo-frames/screen_files.h"
+#include "tools/zelvo-frames/sprite_icon.h"
 #include "visuals/frame_composer.h"
 
 namespace zelvo {
@@ -86,7 +87,11 @@ int Run(int argc, char** argv) {
   }
   const FramesOptions& options = parsed.options;
   if (options.help) {
-    std::fputs(FramesUsage(), stdout);
+    std::fputs(FramesHelp().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::fputs(FramesVersion().c_str(), stdout);
     return 0;
   }
   if (!options.exportPicture.empty()) {
@@ -97,6 +102,9 @@ int Run(int argc, char** argv) {
   }
   if (!options.exportPages.empty() && !ExportPages(options.exportPages)) {
     return Failed("cannot write '" + options.exportPages + "'");
+  }
+  if (!options.exportIcon.empty() && !WriteSpriteIcon(options.exportIcon, options.iconSize)) {
+    return Failed("cannot write '" + options.exportIcon + "'");
   }
   if (!options.outDir.empty()) return RenderFrames(options);
   return 0;
