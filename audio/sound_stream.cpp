@@ -99,6 +99,30 @@ void StreamStop(SoundStream& stream) {
   StoreFlag(stream.initialised, 0);
 }
 
+void StreamHold(SoundStream& stream) {
+  if (LoadFlag(stream.initialised) == 0) return;
+  static_cast<void>(stream.streamBuffer->Stop());
+  // With the thread's store of polling: either the thread sees the hold before it polls, or this sees it
+  // polling and waits for the poll (one refill at most, well under a millisecond) to end.
+  std::atomic_ref<uint32_t>(stream.holdRequested).store(1, std::memory_order_seq_cst);
+  while (std::atomic_ref<uint32_t>(stream.polling).load(std::memory_order_seq_cst) != 0) {
+  }
+}
+
+void StreamPlayOn(SoundStream& stream, bool refill) {
+  if (LoadFlag(stream.initialised) == 0) return;
+  if (refill) {
+    // The thread is held: rendering still never runs on two threads at once.
+    stream.filledHalf = 0;
+    stream.fillCallback(stream.fillContext);
+    stream.filledHalf = 1;
+    stream.fillCallback(stream.fillContext);
+    static_cast<void>(stream.streamBuffer->SetCurrentPosition(0));
+  }
+  StoreFlag(stream.holdRequested, 0);
+  static_cast<void>(stream.streamBuffer->Play(0, 0, kDsbplayLooping));
+}
+
 void StreamRelease(SoundStream& stream) {
   if (stream.device == nullptr) return;
   // The device takes its buffers with it.
@@ -146,7 +170,9 @@ uint32_t StreamThread(void* context) {
   for (;;) {
     if (LoadFlag(stream.quitRequested) != 0) return 0;
     if (stream.wakeEvent->WaitForSingleObject(kWakeTimeout) == kWaitTimeout) continue;
-    StreamPoll(stream);
+    std::atomic_ref<uint32_t>(stream.polling).store(1, std::memory_order_seq_cst);
+    if (std::atomic_ref<uint32_t>(stream.holdRequested).load(std::memory_order_seq_cst) == 0) StreamPoll(stream);
+    StoreFlag(stream.polling, 0);
   }
 }
 

@@ -47,6 +47,8 @@ struct SoundStream {
   WaveFormat formatCopy;         // the stream format as handed to the primary buffer
   uint32_t timerId;              // the wake-up timer, so that StreamStop can cancel it
   ThreadSystem* threads;         // where the event, thread and timer came from
+  uint32_t holdRequested;        // set by StreamHold: the stream thread polls no more until StreamPlayOn
+  uint32_t polling;              // 1 while the stream thread polls (and refills); read by StreamHold
 };
 
 // Clears the record and sets up device, buffers, event, suspended thread and the 40 ms timer. On any
@@ -62,6 +64,14 @@ void StreamStart(SoundStream& stream);
 // (2000 ms at most), cancels the timer, closes the handles and releases the device. If the thread has
 // not ended by then, the device and the event are left alone so that it never touches them released.
 void StreamStop(SoundStream& stream);
+
+// If initialised and started: stops playback at once and keeps the stream thread from polling; when it
+// returns no refill runs, and none starts until StreamPlayOn. The halves and the cursor stay as they are.
+void StreamHold(SoundStream& stream);
+
+// After StreamHold: with refill, renders half 0 then half 1 anew and rewinds (as StreamStart does);
+// then lets the stream thread poll again and plays on from the cursor.
+void StreamPlayOn(SoundStream& stream, bool refill);
 
 // Releases the device (its buffers go with it) and clears the references; without a device nothing.
 void StreamRelease(SoundStream& stream);

@@ -21,7 +21,6 @@ using FcplayRender = ScratchFolderTest;
 
 TEST_F(FcplayRender, UsageErrorsAreOneLineWithExitTwo) {
   const struct { const char* args; const char* says; } cases[] = {
-      {"", "live playback"},
       {"--render x.mp3", ".wav, .flac, .ogg or .raw"},
       {"--render x.wav --loops 0", "--loops 0"},
       {"--render x.wav --loops many", "--loops"},

@@ -66,7 +66,6 @@ class FcplayTest : public ::testing::Test {
 
 TEST_F(FcplayTest, UsageErrorsExitWithTwo) {
   const char* bad[] = {
-      "",                                   // nothing to do
       "--frobnicate",
       "--render",                           // no value
       "--render out.mp3",

@@ -127,5 +127,79 @@ TEST_F(StreamThreadTest, ThreadThatDoesNotEndInTimeNeverTouchesAReleasedDevice) 
   EXPECT_EQ(fake.threads.event.UseAfterClose(), 0);
 }
 
+TEST_F(StreamThreadTest, HoldStopsPlaybackAndRefillsUntilPlayOnWhichCanRenderBothHalvesAnew) {
+  Init();
+  StreamStart(stream);
+  ASSERT_TRUE(fake.threads.event.WaitForWaiter(kPatience));   // in step with the thread from here on
+  WakeAt(100);
+  WakeAt(35280);
+  ASSERT_EQ(filler->fills, 3);
+  StreamHold(stream);
+  EXPECT_FALSE(buffer().Playing());
+  WakeAt(0);   // the cursor in the half filled last: a refill were due, but the thread is held
+  WakeAt(40000);
+  EXPECT_EQ(filler->fills, 3);
+
+  StreamPlayOn(stream, false);   // a pause ends: nothing rendered, the cursor stays
+  EXPECT_TRUE(buffer().Playing());
+  EXPECT_EQ(filler->fills, 3);
+  WakeAt(0);
+  EXPECT_EQ(filler->fills, 4);
+  EXPECT_TRUE(HalfHolds(1, 4));
+
+  StreamHold(stream);
+  buffer().SetPlayCursor(50000);
+  StreamPlayOn(stream, true);   // a seek: both halves anew, from the start of the buffer
+  EXPECT_EQ(filler->fills, 6);
+  EXPECT_EQ(filler->halves.back(), 1);
+  EXPECT_TRUE(HalfHolds(0, 5));
+  EXPECT_TRUE(HalfHolds(1, 6));
+  EXPECT_EQ(buffer().Position(), 0u);
+  EXPECT_TRUE(buffer().Playing());
+  WakeAt(100);
+  EXPECT_EQ(filler->fills, 6);
+  WakeAt(35280);
+  EXPECT_EQ(filler->fills, 7);
+  EXPECT_TRUE(HalfHolds(0, 7));
+}
+
+TEST_F(StreamThreadTest, HoldWaitsForARefillInProgressToEnd) {
+  struct Gate {
+    SoundStream* stream;
+    std::atomic<bool> inside{false};
+    std::atomic<bool> open{false};
+    uint8_t block[kBlockBytes] = {};
+  };
+  static Gate gate;
+  gate.stream = &stream;
+  gate.inside = false;
+  gate.open = false;
+  StreamInit(stream, fake.sound, fake.threads, [](void* context) {
+    Gate& g = *static_cast<Gate*>(context);
+    if (g.stream->filledHalf == 0 && g.stream->playCursor != 0) {
+      g.inside = true;
+      while (!g.open) std::this_thread::yield();
+    }
+    StreamWriteBlock(*g.stream, g.block);
+  }, &gate, window);
+  StreamStart(stream);
+  buffer().SetPlayCursor(35280);
+  ASSERT_TRUE(fake.threads.event.PulseWhenWaiting(kPatience));
+  while (!gate.inside) std::this_thread::yield();
+
+  std::atomic<bool> held{false};
+  std::thread holder([&] {
+    StreamHold(stream);
+    held = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(held);
+  const int locksBefore = buffer().Locks();
+  gate.open = true;
+  holder.join();
+  EXPECT_EQ(buffer().Locks(), locksBefore + 1);   // the refill in progress was written whole
+  StreamPlayOn(stream, false);
+}
+
 }  // namespace
 }  // namespace zelvo::testing

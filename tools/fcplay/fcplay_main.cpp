@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@
 #include "tools/fcplay/module_info.h"
 #include "tools/fcplay/playlist.h"
 #include "tools/fcplay/render_song.h"
+#if ZELVO_LIVE_PLAYBACK
+#include "tools/fcplay/live_playback.h"
+#endif
 
 namespace {
 
@@ -49,6 +53,37 @@ int PrintInfo(const FcplayOptions& options, const std::vector<PlaylistEntry>& pl
   return status;
 }
 
+#if ZELVO_LIVE_PLAYBACK
+// Live playback of the playlist: each module is read when its turn comes, so that a long list starts at
+// once; a module that cannot be read or is rejected is reported and skipped.
+int PlayLivePlaylist(const FcplayOptions& options) {
+  LiveSettings live;
+  live.moduleCount = options.modules.empty() ? 1 : options.modules.size();
+  live.loops = options.ticks != 0 ? 1 : options.loops;
+  live.muteMask = options.muteMask;
+  live.introStart = options.introStart;
+  live.quiet = options.quiet;
+  const LiveModuleLoader load = [&options](size_t index, SongPlayer& player, std::string& name) {
+    PlaylistEntry entry;
+    if (options.modules.empty()) {
+      entry = EmbeddedEntry();
+    } else if (std::string problem; !ReadPlaylistEntry(options.modules[index], entry, problem)) {
+      std::fprintf(stderr, "fcplay: %s: %s\n", options.modules[index].c_str(), problem.c_str());
+      return false;
+    }
+    const ModuleCheck check = player.Load(entry.bytes.data(), entry.bytes.size());
+    if (!check.ok) {
+      std::fprintf(stderr, "fcplay: %s: rejected: %s\n", entry.name.c_str(), check.problem);
+      return false;
+    }
+    ConfigurePlayer(player, options);
+    name = entry.path.empty() ? entry.name : std::filesystem::path(entry.path).filename().string();
+    return true;
+  };
+  return PlayLive(live, load);
+}
+#endif
+
 int Run(int argc, char** argv) {
   FcplayOptions options;
   if (const int status = ParseFcplayOptions(argc, argv, options); status >= 0) return status;
@@ -58,10 +93,15 @@ int Run(int argc, char** argv) {
     if (!WriteFile(options.exportPath, song.bytes.data(), song.bytes.size())) return kExitRejected;
     if (options.renderPath.empty() && !options.info) return kExitOk;
   }
+
   if (WantsLivePlayback(options)) {
+#if ZELVO_LIVE_PLAYBACK
+    return PlayLivePlaylist(options);
+#else
     std::fprintf(stderr, "fcplay: live playback is not part of this build; give --render FILE or --info "
                          "(try --help)\n");
     return kExitUsage;
+#endif
   }
 
   int status = kExitOk;

@@ -1,0 +1,367 @@
+#!/usr/bin/env python3
+"""fcplay's live playback as a user meets it, with SDL's disk sound driver standing in for the sound card.
+
+  sound CASE   the bytes that reach the device equal --render's for the same options (CASE: default,
+               stereo, filter, mute, intro), and a seek by key plays on exactly as a render from that step
+  terminal CASE  the status block and the keys through a pseudo-terminal under a small job-control
+               shell: pause, seek, mute, volume, Esc, q, n and p, Ctrl-C, SIGTERM, SIGHUP, Ctrl-Z and fg; the
+               terminal settings afterwards (and while suspended) equal those before
+  playlist     to a pipe one line per module, a rejected module skipped with exit code 1; --quiet
+  nodevice     no sound device: one line of ours on standard error and nothing else, exit code 1
+
+Usage: live_playback_test.py FCPLAY WORKDIR KIND [CASE]
+"""
+import fcntl
+import os
+import re
+import select
+import signal
+import struct
+import subprocess
+import sys
+import termios
+import time
+
+FCPLAY, WORK = sys.argv[1], sys.argv[2]
+KIND = sys.argv[3]
+CASE = sys.argv[4] if len(sys.argv) > 4 else ""
+FRAME = 4                       # bytes of one stereo 16-bit frame
+NO_DEVICE = "fcplay: no sound device; --render FILE writes the sound to a file\n"
+
+
+def fail(message):
+    print(f"FAIL {KIND} {CASE}: {message}")
+    sys.exit(1)
+
+
+def disk_env(capture):
+    env = dict(os.environ)
+    env["SDL_AUDIODRIVER"] = "disk"
+    env["SDL_DISKAUDIOFILE"] = capture
+    return env
+
+
+def render(args, name):
+    out = os.path.join(WORK, name + ".raw")
+    done = subprocess.run([FCPLAY, "--render", out] + args, capture_output=True, text=True, timeout=120)
+    if done.returncode != 0:
+        fail(f"--render {' '.join(args)} exited with {done.returncode}: {done.stderr.strip()}")
+    with open(out, "rb") as f:
+        return f.read()
+
+
+def first_sound(data):
+    """Byte offset of the first frame that is not silent (len(data) when all are)."""
+    for at in range(0, len(data) - FRAME + 1, FRAME):
+        if data[at:at + FRAME] != b"\0" * FRAME:
+            return at
+    return len(data)
+
+
+def expect_played(capture, rendered, at, what):
+    """capture holds rendered from `at` on, the render's own silent start aside (SDL's disk driver writes
+    silence for as long as the device is paused, before playback starts and while it is held)."""
+    start = first_sound(rendered)
+    want = rendered[start:]
+    got = capture[at:at + len(want)]
+    if got != want:
+        diff = next((i for i in range(min(len(got), len(want))) if got[i] != want[i]), min(len(got), len(want)))
+        fail(f"{what}: the sound differs from the render at byte {diff} of {len(want)} (captured {len(got)})")
+    return at + len(want)
+
+
+def modules(names):
+    """The intro's song under each name, in the work folder; a name starting with "bad" is no module."""
+    paths = []
+    for name in names:
+        path = os.path.join(WORK, name)
+        if name.startswith("bad"):
+            with open(path, "wb") as f:
+                f.write(b"FC14 but not a module")
+        else:
+            subprocess.run([FCPLAY, "--export-module", path], check=True, timeout=60)
+        paths.append(path)
+    return paths
+
+
+def playlist_case():
+    """To a pipe: one line per module as it starts; a module that is rejected is reported and skipped,
+    the others play, and the exit code is 1 at the end."""
+    capture = os.path.join(WORK, "playlist-capture.raw")
+    done = subprocess.run([FCPLAY, "--seconds", "0.5"] + modules(["a.fc14", "bad.fc14", "b.fc14"]),
+                          stdin=subprocess.DEVNULL, capture_output=True, text=True, env=disk_env(capture),
+                          timeout=60)
+    if done.stdout != "playing 1/3: a.fc14 (0:51.2)\nplaying 3/3: b.fc14 (0:51.2)\n":
+        fail(f"the pipe got {done.stdout!r}")
+    if done.returncode != 1 or len(done.stderr.splitlines()) != 1 or "bad.fc14: rejected" not in done.stderr:
+        fail(f"exit {done.returncode}, error output {done.stderr!r}")
+    done = subprocess.run([FCPLAY, "--quiet", "--seconds", "0.2"] + modules(["a.fc14"]),
+                          stdin=subprocess.DEVNULL, capture_output=True, text=True, env=disk_env(capture),
+                          timeout=60)
+    if done.returncode != 0 or done.stdout or done.stderr:
+        fail(f"--quiet: exit {done.returncode}, output {done.stdout!r}, error output {done.stderr!r}")
+
+
+def sound_case():
+    options = {"default": [], "stereo": ["--stereo", "50"], "filter": ["--filter", "a500"],
+               "mute": ["--mute", "1"], "intro": ["--intro-start"]}[CASE]
+    length = ["--seconds", "2"]
+    capture = os.path.join(WORK, CASE + "-capture.raw")
+    done = subprocess.run([FCPLAY] + length + options, stdin=subprocess.DEVNULL, capture_output=True,
+                          text=True, env=disk_env(capture), timeout=60)
+    if done.returncode != 0 or done.stderr:
+        fail(f"live playback exited with {done.returncode}, error output {done.stderr!r}")
+    if done.stdout != "playing 1/1: embedded song (0:51.2)\n":
+        fail(f"a pipe should get one line per module, got {done.stdout!r}")
+    rendered = render(length + options, CASE)
+    with open(capture, "rb") as f:
+        captured = f.read()
+    if CASE == "intro" and first_sound(captured) < 70560:
+        fail(f"--intro-start: the song began after {first_sound(captured)} bytes, not 400 ms (70560)")
+    end = expect_played(captured, rendered, first_sound(captured), "live playback")
+    if captured[end:].strip(b"\0"):
+        fail("sound after the end of the song")
+
+
+class Shell:
+    """fcplay in the foreground of a pseudo-terminal, started by a small job-control shell (a session leader
+    that puts it in its own process group, hands it the terminal and reports when it stops or ends),
+    so that Ctrl-C and Ctrl-Z from the terminal reach it as they do from a real shell."""
+
+    def __init__(self, args, env):
+        self.master, self.slave = os.openpty()
+        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 30, 100, 0, 0))
+        # The settings a program finds: as a terminal emulator leaves them, cooked with echo.
+        self.before = termios.tcgetattr(self.slave)
+        self.text = ""
+        report_r, report_w = os.pipe()
+        errors = open(os.path.join(WORK, "stderr.txt"), "wb")
+        shell = os.fork()
+        if shell == 0:
+            try:
+                os.close(self.master)
+                os.close(report_r)
+                os.setsid()
+                fcntl.ioctl(self.slave, termios.TIOCSCTTY, 0)
+                child = os.fork()
+                if child == 0:
+                    os.setpgid(0, 0)
+                    os.dup2(self.slave, 0)
+                    os.dup2(self.slave, 1)
+                    os.dup2(errors.fileno(), 2)
+                    os.execve(FCPLAY, [FCPLAY] + args, env)
+                os.setpgid(child, child)
+                signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+                os.tcsetpgrp(self.slave, child)
+                os.write(report_w, f"pid {child}\n".encode())
+                while True:
+                    _, status = os.waitpid(child, os.WUNTRACED)
+                    if os.WIFSTOPPED(status):
+                        os.write(report_w, b"stopped\n")
+                        continue
+                    code = os.WEXITSTATUS(status) if os.WIFEXITED(status) else -os.WTERMSIG(status)
+                    os.write(report_w, f"exit {code}\n".encode())
+                    os._exit(0)
+            except BaseException:
+                os._exit(99)
+        os.close(report_w)
+        errors.close()
+        self.shell = shell
+        self.reports = os.fdopen(report_r, "r")
+        line = self.reports.readline()
+        if not line.startswith("pid "):
+            fail("the shell did not start fcplay")
+        self.pid = int(line.split()[1])
+
+    def read_for(self, seconds):
+        end = time.monotonic() + seconds
+        while True:
+            left = end - time.monotonic()
+            if left <= 0:
+                return
+            ready, _, _ = select.select([self.master], [], [], left)
+            if ready:
+                try:
+                    data = os.read(self.master, 65536)
+                except OSError:
+                    return
+                if not data:
+                    return
+                self.text += data.decode("utf-8", "replace")
+
+    def expect(self, pattern, what, seconds=10):
+        """Waits until pattern shows in the output after the mark; returns its match."""
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            match = re.search(pattern, self.text[self.mark:])
+            if match:
+                return match
+            self.read_for(0.05)
+        fail(f"{what}: {pattern!r} did not show; the terminal got {self.text[self.mark:][-600:]!r}")
+
+    def set_mark(self):
+        self.read_for(0.05)
+        self.mark = len(self.text)
+
+    def send(self, data):
+        self.set_mark()
+        os.write(self.master, data)
+
+    def report(self, seconds=10):
+        ready, _, _ = select.select([self.reports], [], [], seconds)
+        if not ready:
+            fail("fcplay neither stopped nor ended in time")
+        return self.reports.readline().strip()
+
+    def finish(self, expected_exit):
+        line = self.report()
+        self.read_for(0.1)
+        if line != f"exit {expected_exit}":
+            fail(f"fcplay ended with {line!r}, {expected_exit} expected")
+        self.expect_settings_restored("after the end")
+        os.waitpid(self.shell, 0)
+        with open(os.path.join(WORK, "stderr.txt")) as f:
+            errors = f.read()
+        if errors:
+            fail(f"error output: {errors!r}")
+        if not self.text.endswith("\x1b[?25h"):
+            fail(f"the cursor was not shown again at the end: {self.text[-40:]!r}")
+
+    def expect_settings_restored(self, when):
+        now = termios.tcgetattr(self.slave)
+        if now != self.before:
+            fail(f"terminal settings {when}: {now} instead of {self.before}")
+
+    def kill(self):
+        try:
+            os.kill(self.pid, signal.SIGKILL)
+        except OSError:
+            pass
+
+
+def step_of(match):
+    return int(match.group(1))
+
+
+STEP = r"step +(\d+)/\d+ +row +\d+ "
+
+
+def terminal_case():
+    capture = os.path.join(WORK, CASE + "-capture.raw")
+    args = ["--loops", "0"]
+    if CASE == "playlist":
+        args += modules(["a.fc14", "b.fc14"])
+    shell = Shell(args, disk_env(capture))
+    try:
+        shell.set_mark()
+        shell.expect(r"fcplay  (embedded song|a\.fc14)  \[1/\d\]", "the block's first line")
+        shell.expect(STEP, "the step line")
+        shell.expect(r"space pause +left/right step", "the key help")
+        if termios.tcgetattr(shell.slave)[3] & (termios.ICANON | termios.ECHO):
+            fail("the terminal is not in key-at-a-time mode while playing")
+        if CASE == "keys":
+            shell.send(b" ")
+            shell.expect(r"paused", "space pauses")
+            shell.send(b" ")
+            shell.expect(STEP + r"[^\n]*volume 100%\x1b\[K", "space plays on")
+            first = step_of(shell.expect(STEP, "a step"))
+            shell.send(b"\x1b[C")
+            shell.expect(rf"step +{first + 1}/", "Right seeks to the next step")
+            shell.send(b"\x1b[C")
+            shell.expect(rf"step +{first + 2}/", "Right again")
+            shell.send(b"\x1b[D")
+            shell.expect(rf"step +{first + 1}/", "Left seeks back")
+            shell.send(b"2")
+            shell.expect(r"  2 \|[ #]+\| \S+ ..  muted", "2 mutes voice 1")
+            shell.send(b"2")
+            shell.expect(r"  2 \|[ #]+\| \S+ ..\x1b\[K", "2 again unmutes it")
+            shell.send(b"\x1b[B\x1b[B")
+            shell.expect(r"volume 80%", "Down twice: 80 %")
+            shell.send(b"\x1b[A")
+            shell.expect(r"volume 90%", "Up: 90 %")
+            shell.send(b"x")   # ignored
+            shell.send(b"q")
+            shell.finish(0)
+        elif CASE == "playlist":
+            shell.send(b"n")
+            shell.expect(r"fcplay  b\.fc14  \[2/2\]", "n: the next module")
+            shell.send(b"p")
+            shell.expect(r"fcplay  a\.fc14  \[1/2\]", "p: the previous module")
+            shell.send(b"p")
+            shell.expect(r"fcplay  a\.fc14  \[1/2\]", "p on the first module: it starts again")
+            shell.send(b"nn")
+            shell.finish(0)   # past the end of the list
+        elif CASE == "escape":
+            shell.send(b"\x1b")
+            shell.finish(0)
+        elif CASE == "ctrl-c":
+            shell.send(b"\x03")
+            shell.finish(-signal.SIGINT)
+        elif CASE == "sigterm":
+            os.kill(shell.pid, signal.SIGTERM)
+            shell.finish(-signal.SIGTERM)
+        elif CASE == "sighup":
+            os.kill(shell.pid, signal.SIGHUP)
+            shell.finish(-signal.SIGHUP)
+        elif CASE == "suspend":
+            shell.send(b"\x1a")
+            if shell.report() != "stopped":
+                fail("Ctrl-Z did not stop fcplay")
+            shell.expect_settings_restored("while suspended")
+            shell.set_mark()
+            os.kill(shell.pid, signal.SIGCONT)
+            shell.expect(STEP, "the block after fg")
+            shell.send(b"q")
+            shell.finish(0)
+        elif CASE == "seek-sound":
+            # A seek by key is exact: after it the sound is a render that starts at the new step.
+            shell.read_for(0.6)
+            first = step_of(shell.expect(STEP, "a step"))
+            shell.send(b"\x1b[C")
+            shell.expect(rf"step +{first + 1}/", "Right seeks to the next step")
+            shell.read_for(1.5)
+            shell.send(b"q")
+            shell.finish(0)
+            with open(capture, "rb") as f:
+                captured = f.read()
+            from_start = render(["--seconds", "30"], "from-start")
+            at = first_sound(captured)
+            played = 0
+            while at + played < len(captured) and played < len(from_start) and \
+                    captured[at + played] == from_start[played]:
+                played += 1
+            played -= played % FRAME
+            if played < 44100 * FRAME // 4:
+                fail(f"only {played} bytes of the song's start before the seek")
+            # The device was held for the seek: silence, then the render from the step sought.
+            after = at + played + first_sound(captured[at + played:])
+            from_step = render(["--seconds", "30", "--start", str(first + 1)], "from-step")
+            expect_played(captured, from_step[:44100 * FRAME], after, f"after the seek to step {first + 1}")
+        else:
+            fail("unknown case")
+    finally:
+        shell.kill()
+
+
+def nodevice_case():
+    env = dict(os.environ)
+    # Every sound system SDL knows, pointed at nothing: their libraries would complain on standard error.
+    env.pop("SDL_AUDIODRIVER", None)
+    env["AUDIODEV"] = "hw:99,0"
+    env["PULSE_SERVER"] = "unix:/nonexistent/zelvo-test/pulse"
+    env["PIPEWIRE_REMOTE"] = "/nonexistent/zelvo-test/pipewire"
+    env["XDG_RUNTIME_DIR"] = "/nonexistent/zelvo-test"
+    env["ALSA_CONFIG_PATH"] = os.path.join(WORK, "no-such-alsa.conf")
+    for driver in (None, "no-such-driver"):
+        if driver:
+            env["SDL_AUDIODRIVER"] = driver
+        done = subprocess.run([FCPLAY, "--seconds", "1"], stdin=subprocess.DEVNULL, capture_output=True,
+                              text=True, env=env, timeout=60)
+        if done.returncode != 1 or done.stderr != NO_DEVICE or done.stdout:
+            fail(f"SDL_AUDIODRIVER={driver}: exit {done.returncode}, output {done.stdout!r}, "
+                 f"error output {done.stderr!r}")
+
+
+os.makedirs(WORK, exist_ok=True)
+{"sound": sound_case, "terminal": terminal_case, "nodevice": nodevice_case, "playlist": playlist_case}[KIND]()
+print(f"ok {KIND} {CASE}")

@@ -1,0 +1,308 @@
+// The main loop of live playback: modules in turn, keys, signals, the status block.
+#include "tools/fcplay/live_playback.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/sdl_quiet_audio.h"
+#include "replayer/offline_song.h"
+#include "tools/fcplay/live_stream.h"
+#include "tools/fcplay/playback_signals.h"
+#include "tools/fcplay/raw_terminal.h"
+#include "tools/fcplay/terminal_keys.h"
+#include "tools/fcplay/terminal_view.h"
+
+namespace zelvo {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kRedrawPeriod = std::chrono::milliseconds(100);   // the block redraws at most 10 times a second
+constexpr int kIdlePollMs = 100;         // the loop looks at the song's end at least this often
+constexpr uint32_t kVolumeStep = 10;     // percent per Up/Down
+
+enum class ModuleEnd { kEnded, kNext, kPrevious, kQuit };
+
+void WriteOut(const std::string& text) {
+  const char* data = text.data();
+  size_t size = text.size();
+  while (size > 0) {
+    const ssize_t n = write(STDOUT_FILENO, data, size);
+    if (n <= 0) return;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+size_t TerminalColumns() {
+  struct winsize size = {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return 80;
+}
+
+class Session {
+ public:
+  Session(const LiveSettings& settings, LiveStream& stream) : settings_(settings), stream_(stream) {
+    muteMask_ = settings.muteMask;
+    stream_.SetMuteMask(muteMask_);   // the mutes the keys change later start as the options set them
+    view_ = !settings.quiet && isatty(STDOUT_FILENO) == 1;
+    startLines_ = !settings.quiet && !view_;
+    // Keys only from a terminal whose foreground we are: a player started with & would otherwise be
+    // stopped by the terminal as soon as it changed its settings.
+    keys_ = isatty(STDIN_FILENO) == 1 && tcgetpgrp(STDIN_FILENO) == getpgrp();
+  }
+
+  // Plays the loaded player until it ends, a key moves on or a quit comes.
+  ModuleEnd PlayModule(SongPlayer& player, const std::string& name, size_t index) {
+    facts_ = ViewFacts{};
+    facts_.name = name;
+    facts_.index = static_cast<uint32_t>(index);
+    facts_.count = static_cast<uint32_t>(settings_.moduleCount);
+    facts_.steps = player.SequenceLength();
+    facts_.passFrames = player.PassTicks() * kTickFrames;
+    facts_.loops = settings_.loops;
+    if (startLines_) WriteOut(FormatStartLine(facts_) + "\n");
+    paused_ = false;
+    stream_.Play(player, settings_.introStart ? kIntroSilentTicks : 0);
+    if ((keys_ || view_) && !terminal_.Entered()) terminal_.Enter(keys_ ? STDIN_FILENO : -1, STDOUT_FILENO);
+    Draw(drawnLines_ == 0);
+    for (;;) {
+      const HeardTick heard = stream_.Heard();
+      if (heard.known) heard_ = heard;
+      if (!paused_ && heard.known && heard.ended) return ModuleEnd::kEnded;
+      Draw(false);
+      if (const ModuleEnd end = Wait(player); end != ModuleEnd::kEnded) return end;
+    }
+  }
+
+  // The terminal as it was, the block left on screen.
+  void Finish() {
+    if (view_ && drawnLines_ > 0) Draw(true);
+    terminal_.Leave();
+  }
+
+  int quitSignal() const { return quitSignal_; }
+
+ private:
+  // Waits for a key, a signal or the next redraw; kEnded when the module simply plays on.
+  ModuleEnd Wait(SongPlayer& player) {
+    if (!inbox_.empty()) return TakeKeys(player);
+    pollfd fds[2] = {{PlaybackSignalFd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+    const nfds_t count = keys_ ? 2 : 1;
+    // A block that changed (a key) is drawn as soon as the rate allows, the view otherwise every 100 ms.
+    int timeout = kIdlePollMs;
+    if (view_) timeout = std::max(1, MsToNextDraw());
+    if (decoder_.Pending()) timeout = std::min(timeout, KeyDecoder::kEscapeWaitMs);
+    const int ready = poll(fds, count, timeout);
+    if (ready == 0 && decoder_.Pending()) return HandleKey(decoder_.Flush(), player);
+    if (ready <= 0) return ModuleEnd::kEnded;
+    if ((fds[0].revents & POLLIN) != 0) {
+      int number = 0;
+      for (PlaybackSignal signal; (signal = TakePlaybackSignal(&number)) != PlaybackSignal::kNone;) {
+        if (const ModuleEnd end = HandleSignal(signal, number); end != ModuleEnd::kEnded) return end;
+      }
+    }
+    if (count == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      uint8_t bytes[64];
+      const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+      if (n <= 0) {
+        keys_ = false;   // the terminal closed: play on without keys
+        return ModuleEnd::kEnded;
+      }
+      inbox_.insert(inbox_.end(), bytes, bytes + n);
+    }
+    return TakeKeys(player);
+  }
+
+  // Decodes the bytes read so far; a key that ends the module leaves the bytes after it for the next.
+  ModuleEnd TakeKeys(SongPlayer& player) {
+    size_t used = 0;
+    ModuleEnd end = ModuleEnd::kEnded;
+    while (used < inbox_.size() && end == ModuleEnd::kEnded) end = HandleKey(decoder_.Feed(inbox_[used++]), player);
+    inbox_.erase(inbox_.begin(), inbox_.begin() + static_cast<std::ptrdiff_t>(used));
+    return end;
+  }
+
+  ModuleEnd HandleSignal(PlaybackSignal signal, int number) {
+    switch (signal) {
+      case PlaybackSignal::kQuit:
+        quitSignal_ = number;
+        return ModuleEnd::kQuit;
+      case PlaybackSignal::kSuspend: {
+        // The sound stops with the process; the terminal goes back to the shell as it was.
+        stream_.Hold();
+        const bool hadTerminal = terminal_.Entered();
+        terminal_.Leave();
+        SuspendSelf();
+        if (hadTerminal) terminal_.Enter(keys_ ? STDIN_FILENO : -1, STDOUT_FILENO);
+        drawnLines_ = 0;   // the shell wrote below the block: draw it anew underneath
+        Draw(true);
+        if (!paused_) stream_.PlayOn();
+        return ModuleEnd::kEnded;
+      }
+      case PlaybackSignal::kContinued:
+        // Continued after a stop that was not ours: the shell may have reset the terminal.
+        if (terminal_.Entered()) {
+          terminal_.Leave();
+          terminal_.Enter(keys_ ? STDIN_FILENO : -1, STDOUT_FILENO);
+        }
+        return ModuleEnd::kEnded;
+      case PlaybackSignal::kResized:
+        return ModuleEnd::kEnded;
+      case PlaybackSignal::kNone:
+        break;
+    }
+    return ModuleEnd::kEnded;
+  }
+
+  ModuleEnd HandleKey(PlayerKey key, SongPlayer& player) {
+    switch (key) {
+      case PlayerKey::kNone:
+        return ModuleEnd::kEnded;
+      case PlayerKey::kPause:
+        if (paused_) {
+          stream_.PlayOn();
+        } else {
+          stream_.Hold();
+        }
+        paused_ = !paused_;
+        break;
+      case PlayerKey::kPreviousStep:
+      case PlayerKey::kNextStep: {
+        const uint32_t step = heard_.step;
+        const uint32_t target =
+            key == PlayerKey::kNextStep ? step + 1 : (step > 0 ? step - 1 : 0);
+        stream_.Hold();
+        player.SeekToStep(target);
+        stream_.Play(player, 0);
+        paused_ = false;
+        break;
+      }
+      case PlayerKey::kVolumeUp:
+        volume_ = volume_ + kVolumeStep > 100 ? 100 : volume_ + kVolumeStep;
+        stream_.SetVolume(volume_);
+        break;
+      case PlayerKey::kVolumeDown:
+        volume_ = volume_ < kVolumeStep ? 0 : volume_ - kVolumeStep;
+        stream_.SetVolume(volume_);
+        break;
+      case PlayerKey::kNextModule:
+        return ModuleEnd::kNext;
+      case PlayerKey::kPreviousModule:
+        return ModuleEnd::kPrevious;
+      case PlayerKey::kMute0:
+      case PlayerKey::kMute1:
+      case PlayerKey::kMute2:
+      case PlayerKey::kMute3:
+        muteMask_ ^= static_cast<uint8_t>(1u << (static_cast<int>(key) - static_cast<int>(PlayerKey::kMute0)));
+        stream_.SetMuteMask(muteMask_);
+        break;
+      case PlayerKey::kQuit:
+        return ModuleEnd::kQuit;
+    }
+    return ModuleEnd::kEnded;
+  }
+
+  // Milliseconds until the block may be drawn again (0: now).
+  int MsToNextDraw() const {
+    const auto due = lastDraw_ + kRedrawPeriod - Clock::now();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(due).count();
+    return ms <= 0 ? 0 : static_cast<int>(ms) + 1;
+  }
+
+  // Redraws the block once 100 ms have passed since the last time (10 times a second at most); with
+  // immediate, now (a block that starts afresh, or the last one).
+  void Draw(bool immediate) {
+    if (!view_) return;
+    const Clock::time_point now = Clock::now();
+    if (!immediate && drawnLines_ > 0 && now - lastDraw_ < kRedrawPeriod) return;
+    lastDraw_ = now;
+    facts_.step = heard_.step;
+    facts_.row = heard_.row;
+    facts_.elapsedFrames = heard_.frame;
+    facts_.pass = heard_.pass;
+    facts_.volumePercent = volume_;
+    facts_.paused = paused_;
+    for (int v = 0; v < 4; ++v) {
+      facts_.voices[v] = ViewVoice{heard_.voices[v].note, heard_.voices[v].instrument, heard_.voices[v].level,
+                                   (muteMask_ >> v & 1) != 0};
+    }
+    const std::vector<std::string> lines = FormatView(facts_);
+    WriteOut(RedrawBlock(lines, drawnLines_, TerminalColumns()));
+    drawnLines_ = lines.size();
+  }
+
+  const LiveSettings& settings_;
+  LiveStream& stream_;
+  RawTerminal terminal_;
+  KeyDecoder decoder_;
+  std::vector<uint8_t> inbox_;   // bytes read from the terminal and not yet decoded
+  ViewFacts facts_;
+  HeardTick heard_;
+  Clock::time_point lastDraw_{};
+  size_t drawnLines_ = 0;
+  uint32_t volume_ = 100;
+  uint8_t muteMask_ = 0;
+  bool paused_ = false;
+  bool view_ = false;
+  bool startLines_ = false;
+  bool keys_ = false;
+  int quitSignal_ = 0;
+};
+
+}  // namespace
+
+int PlayLive(const LiveSettings& settings, const LiveModuleLoader& load) {
+  SdlPlatform& platform = TheSdlPlatform();
+  auto stream = std::make_unique<LiveStream>();
+  bool opened = false;
+  {
+    QuietSoundLibraries quiet;
+    opened = stream->Open(platform.sound, platform.threads);
+  }
+  if (!opened) {
+    std::fprintf(stderr, "fcplay: %s\n", kNoSoundDevice);
+    return 1;
+  }
+  InstallPlaybackSignals();
+  auto player = std::make_unique<SongPlayer>();
+  Session session(settings, *stream);
+  int exitCode = 0;
+  size_t index = 0;
+  bool backwards = false;
+  while (index < settings.moduleCount) {
+    // The stream thread owns the player while it plays: hold it before the player is loaded anew.
+    stream->Hold();
+    std::string name;
+    const bool loaded = load(index, *player, name);
+    if (!loaded) exitCode = 1;
+    ModuleEnd end = backwards ? ModuleEnd::kPrevious : ModuleEnd::kNext;
+    if (loaded) end = session.PlayModule(*player, name, index);
+    if (end == ModuleEnd::kQuit) break;
+    backwards = end == ModuleEnd::kPrevious;
+    if (!backwards) {
+      ++index;
+    } else if (index > 0) {
+      --index;
+    } else if (!loaded) {
+      backwards = false;   // nothing playable before the first entry: go forward again
+      ++index;
+    }
+  }
+  session.Finish();
+  stream->Close();
+  RemovePlaybackSignals();
+  if (session.quitSignal() != 0) DieBySignal(session.quitSignal());
+  return exitCode;
+}
+
+}  // namespace zelvo

@@ -1,0 +1,35 @@
+// fcplay's live playback: each module of a playlist in turn through the default sound device, with a
+// status block and keys in a terminal, one line per module to a pipe, nothing with --quiet.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "replayer/song_player.h"
+
+namespace zelvo {
+
+struct LiveSettings {
+  size_t moduleCount = 1;       // modules in the playlist
+  uint32_t loops = 1;           // passes each module plays, for the view; 0: until stopped
+  uint8_t muteMask = 0;         // the voices muted from the start (--mute, --solo)
+  bool introStart = false;      // the intro's 400 ms of silence in front of each module
+  bool quiet = false;           // nothing on standard output
+};
+
+// Loads playlist entry index into player with every option applied (sound, length, start step) and
+// names it for the view; prints its own one-line error and returns false when the module cannot be
+// read or is rejected.
+using LiveModuleLoader = std::function<bool(size_t index, SongPlayer& player, std::string& name)>;
+
+// The message when no sound device opens.
+inline constexpr const char* kNoSoundDevice = "no sound device; --render FILE writes the sound to a file";
+
+// Plays the playlist. Returns the exit code: 0, or 1 when no sound device opened (after the one line)
+// or a module was skipped. A quit by signal (Ctrl-C, SIGTERM, SIGHUP) ends the process by that signal
+// once the terminal and the sound device are given back.
+int PlayLive(const LiveSettings& settings, const LiveModuleLoader& load);
+
+}  // namespace zelvo

@@ -1,0 +1,90 @@
+// A SongPlayer played through the intro's sound stream: its two halves, its 40 ms wake-ups and its
+// time-critical thread over the platform's sound device. The stream thread renders ten ticks per half;
+// the main thread's mutes and volume reach it through atomics, and what each tick of a half played
+// (position, voices, the song's end) comes back through a per-half snapshot read without locks.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "audio/sound_stream.h"
+#include "platform/sound_device.h"
+#include "platform/stream_timing.h"
+#include "replayer/song_player.h"
+
+namespace zelvo {
+
+// What is being heard now: the tick under the play cursor.
+struct HeardTick {
+  bool known = false;       // false before anything was rendered
+  bool ended = false;       // the cursor is past the song's last frame
+  uint64_t frame = 0;       // the song's frame under the cursor (SongPosition::frame of the tick, and on)
+  uint32_t step = 0;
+  uint32_t row = 0;
+  uint32_t pass = 0;
+  VoiceView voices[4] = {};
+};
+
+class LiveStream {
+ public:
+  LiveStream() = default;
+  LiveStream(const LiveStream&) = delete;
+  LiveStream& operator=(const LiveStream&) = delete;
+  ~LiveStream() { Close(); }
+
+  // Opens the sound device and sets the stream up; false when there is no device.
+  bool Open(SoundSystem& sound, ThreadSystem& threads);
+  // Plays player from where it stands, after silentTicks ticks of silence: both halves are rendered on
+  // this thread first. The first call starts the stream; any later one must come after Hold.
+  void Play(SongPlayer& player, uint32_t silentTicks);
+  // Stops the device at once and waits until no refill runs: the player may then be changed (a seek, a
+  // new module) on this thread before Play, or left as it is before PlayOn.
+  void Hold();
+  // After Hold: plays on from where the sound stopped.
+  void PlayOn();
+  // Stops the stream and closes the device.
+  void Close();
+
+  // Output volume in percent (0..100) of the player's own level, from the next rendered half on.
+  void SetVolume(uint32_t percent) { volume_.store(percent, std::memory_order_relaxed); }
+  // Voices with their bit set are silent in the mix, from the next rendered half on.
+  void SetMuteMask(uint8_t mask) { muteMask_.store(mask, std::memory_order_relaxed); }
+
+  // The tick under the play cursor, as the half that holds it was rendered.
+  HeardTick Heard() const;
+
+ private:
+  // One tick of a half as rendered, in atomics so that the main thread can read it while a refill
+  // writes the other half; the half's sequence number tells a torn read.
+  struct TickRecord {
+    std::atomic<uint64_t> frame{0};
+    std::atomic<uint32_t> stepRow{0};     // step << 8 | row
+    std::atomic<uint32_t> pass{0};
+    std::atomic<uint32_t> voices[4] = {};   // note | instrument << 8 | level << 16 | muted << 31
+  };
+  struct HalfRecord {
+    std::atomic<uint32_t> sequence{0};    // odd while being written
+    std::atomic<uint32_t> songBytes{0};   // bytes of the half that hold the song; the rest is after its end
+    TickRecord ticks[kTicksPerBlock];
+  };
+
+  static void FillRoutine(void* self);
+  void Fill();
+
+  SoundStream stream_ = {};
+  bool open_ = false;
+  bool started_ = false;
+  // Owned by whichever thread fills: the stream thread, or this one while the stream is held.
+  SongPlayer* player_ = nullptr;
+  uint32_t silentTicks_ = 0;
+  bool songEnded_ = false;
+  uint32_t appliedMute_ = 0;
+  int16_t block_[kHalfBytes / 2] = {};
+  // Commands from the main thread.
+  std::atomic<uint32_t> volume_{100};
+  std::atomic<uint32_t> muteMask_{0};
+  // Snapshots for the main thread.
+  HalfRecord halves_[2];
+};
+
+}  // namespace zelvo

@@ -1,0 +1,54 @@
+// The status block of live playback: what a module is doing as text, a few lines that redraw in place
+// in a terminal, and the one line per module that goes to a pipe instead.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zelvo {
+
+// One voice as the view shows it.
+struct ViewVoice {
+  uint8_t note = 0;          // period index of the last note started; 0: none yet
+  uint8_t instrument = 0;    // its volume macro
+  uint16_t level = 0;        // peak output of the voice over the tick heard now, 0..32767
+  bool muted = false;
+};
+
+// Everything the block shows.
+struct ViewFacts {
+  std::string name;          // the module's file name (or "embedded song")
+  uint32_t index = 0;        // 0-based place in the playlist
+  uint32_t count = 1;        // modules in the playlist
+  uint32_t step = 0;         // sequence step heard now
+  uint32_t steps = 0;        // sequence entries of the module
+  uint32_t row = 0;          // 0..31
+  uint64_t elapsedFrames = 0;   // frames of the song heard since its start (a seek moves it)
+  uint64_t passFrames = 0;      // frames of one pass
+  uint32_t pass = 0;         // passes completed
+  uint32_t loops = 1;        // passes to play; 0: endless
+  uint32_t volumePercent = 100;
+  bool paused = false;
+  ViewVoice voices[4];
+};
+
+// Columns of a level meter.
+constexpr int kMeterWidth = 16;
+
+// "C-1", "C#1", ... by period index (index 12 is the 856 of C-1, the octave below it C-0); "---" for 0.
+std::string NoteName(uint8_t note);
+// "m:ss.t" for a number of 44100 Hz frames (tenths cut, not rounded).
+std::string FormatTime(uint64_t frames);
+// A bar of kMeterWidth columns on a decibel scale: 36 dB below full scale is empty, 32767 is full.
+std::string LevelMeter(uint16_t level);
+// The block's lines (no line ends), the key help last.
+std::vector<std::string> FormatView(const ViewFacts& facts);
+// The line that a pipe gets when a module starts.
+std::string FormatStartLine(const ViewFacts& facts);
+// The bytes that put lines on the terminal in place of the block drawn before it (previousLines
+// lines tall; 0 the first time): up to the block's first line, each line cut to columns - 1 (so that
+// none wraps and the count of lines holds) and cleared to its end.
+std::string RedrawBlock(const std::vector<std::string>& lines, size_t previousLines, size_t columns);
+
+}  // namespace zelvo
