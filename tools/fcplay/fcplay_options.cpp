@@ -95,6 +95,10 @@ int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
   ticksOption->excludes(secondsOption);
   app.add_flag("--intro-start", options.introStart, "begin with the intro's 400 ms of silence (default off)")
       ->group(playing);
+  app.add_flag("--watch", options.watch,
+               "live, with source folders (fc14-build's text form) as MODULE: rebuild whenever a file of the "
+               "folder changes and play on from the same sequence step (default off)")
+      ->group(playing);
 
   const char* sound = "Sound";
   app.add_option("--stereo", stereo, "stereo separation, 0 (mono) to 100 (Paula's hard left/right; default)")
@@ -225,6 +229,7 @@ int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
 
     const bool render = !options.renderPath.empty();
     const bool directory = render && EndsWith(options.renderPath, "/");
+    Check(!options.watch || WantsLivePlayback(options), "--watch plays live: it takes no --render, --info or --export-module");
     if (!options.exportPath.empty()) {
       Check(options.modules.empty(), "--export-module writes the embedded song and takes no MODULE");
     }
