@@ -79,7 +79,9 @@ int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
   std::string loops;
   std::string jobs;
 
-  app.add_option("MODULE", options.modules, "FC14 modules to play or render in turn (default: the intro's song)")
+  app.add_option("MODULE", options.modules,
+                 "FC14 modules, or source folders as fc14-build writes them, to play or render in turn (default: "
+                 "the intro's song)")
       ->group("Playing");
   const char* playing = "Playing";
   app.add_option("--loops", loops, "passes through the song's sequence (default 1; 0 = until stopped, live only)")
