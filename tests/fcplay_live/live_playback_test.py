@@ -8,6 +8,8 @@
                terminal settings afterwards (and while suspended) equal those before
   playlist     to a pipe one line per module, a rejected module skipped with exit code 1; --quiet
   nodevice     no sound device: one line of ours on standard error and nothing else, exit code 1
+  watch        --watch on a source folder: an edit is rebuilt and played on, a mistake is reported with
+               file, line and column while the song plays on
 
 Usage: live_playback_test.py FCPLAY WORKDIR KIND [CASE]
 """
@@ -15,6 +17,7 @@ import fcntl
 import os
 import re
 import select
+import shutil
 import signal
 import struct
 import subprocess
@@ -362,6 +365,58 @@ def nodevice_case():
                  f"error output {done.stderr!r}")
 
 
+def read_until(fd, pattern, seconds, what):
+    """Reads from fd until the text read matches pattern; fails after seconds."""
+    text = ""
+    end = time.monotonic() + seconds
+    while not re.search(pattern, text):
+        left = end - time.monotonic()
+        if left <= 0 or not select.select([fd], [], [], left)[0]:
+            fail(f"{what}: waited {seconds} s for {pattern!r}, got {text!r}")
+        chunk = os.read(fd, 4096).decode()
+        if not chunk:
+            fail(f"{what}: the output closed before {pattern!r}; got {text!r}")
+        text += chunk
+    return text
+
+
+def watch_case():
+    folder = os.path.join(WORK, "song")
+    module = os.path.join(WORK, "song.fc14")
+    shutil.rmtree(folder, ignore_errors=True)
+    subprocess.run([FCPLAY, "--export-module", module], check=True, timeout=60)
+    subprocess.run([os.path.join(os.path.dirname(FCPLAY), "fc14-build"), "--decompile", module, folder],
+                   check=True, capture_output=True, timeout=60)
+    sequence = os.path.join(folder, "sequence.txt")
+    with open(sequence) as f:
+        original = f.read()
+    first = re.search(r"^ +0 +\|.*\| +5\n", original, re.M)
+    if not first:
+        fail("no step 0 with speed 5 in the decompiled sequence")
+    process = subprocess.Popen([FCPLAY, "--watch", "--loops", "0", folder], stdin=subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               env=disk_env(os.path.join(WORK, "watch-capture.raw")))
+    try:
+        read_until(process.stdout.fileno(), r"playing 1/1: song \(0:51\.2\)\n", 30, "start")
+        time.sleep(0.5)
+        with open(sequence, "w") as f:   # a mistake: the song plays on, the error names its place
+            f.write(original.replace(first.group(0), first.group(0).replace("voice0-00", "nosuch", 1)))
+        line = original[:first.start()].count("\n") + 1
+        read_until(process.stderr.fileno(), rf"fcplay: {re.escape(folder)}: sequence\.txt:{line}:\d+: "
+                   r"no pattern named 'nosuch'\n", 30, "a mistake")
+        if process.poll() is not None:
+            fail(f"fcplay ended ({process.returncode}) after a mistake in the source")
+        with open(sequence, "w") as f:   # speed 6: one pass is 61.44 s now
+            f.write(original.replace(first.group(0), first.group(0)[:-2] + "6\n"))
+        read_until(process.stdout.fileno(), r"playing 1/1: song \(1:01\.4\)\n", 30, "the edit")
+    finally:
+        process.send_signal(signal.SIGTERM)
+        process.wait(timeout=30)
+    if process.returncode != -signal.SIGTERM:
+        fail(f"SIGTERM: exit {process.returncode}")
+
+
 os.makedirs(WORK, exist_ok=True)
-{"sound": sound_case, "terminal": terminal_case, "nodevice": nodevice_case, "playlist": playlist_case}[KIND]()
+{"sound": sound_case, "terminal": terminal_case, "nodevice": nodevice_case, "playlist": playlist_case,
+ "watch": watch_case}[KIND]()
 print(f"ok {KIND} {CASE}")

@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "tools/fc14-build/source_folder_stamp.h"
 #include "tools/fcplay/fcplay_options.h"
 #include "tools/fcplay/module_info.h"
 #include "tools/fcplay/playlist.h"
@@ -63,8 +65,19 @@ int PlayLivePlaylist(const FcplayOptions& options) {
   live.muteMask = options.muteMask;
   live.introStart = options.introStart;
   live.quiet = options.quiet;
-  const LiveModuleLoader load = [&options](size_t index, SongPlayer& player, std::string& name) {
+  // --watch: each source folder's stamp when it was last read; a new stamp means a file changed.
+  auto stamps = std::make_shared<std::map<size_t, uint64_t>>();
+  if (options.watch) {
+    live.changed = [&options, stamps](size_t index) {
+      const auto it = stamps->find(index);
+      return it != stamps->end() && SourceFolderStamp(options.modules[index]) != it->second;
+    };
+  }
+  const LiveModuleLoader load = [&options, stamps](size_t index, SongPlayer& player, std::string& name) {
     PlaylistEntry entry;
+    if (options.watch && !options.modules.empty() && IsSourceFolder(options.modules[index])) {
+      (*stamps)[index] = SourceFolderStamp(options.modules[index]);   // before the build: a later edit is seen
+    }
     if (options.modules.empty()) {
       entry = EmbeddedEntry();
     } else if (std::string problem; !ReadPlaylistEntry(options.modules[index], entry, problem)) {

@@ -79,7 +79,9 @@ int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
   std::string loops;
   std::string jobs;
 
-  app.add_option("MODULE", options.modules, "FC14 modules to play or render in turn (default: the intro's song)")
+  app.add_option("MODULE", options.modules,
+                 "FC14 modules, or source folders as fc14-build writes them, to play or render in turn (default: "
+                 "the intro's song)")
       ->group("Playing");
   const char* playing = "Playing";
   app.add_option("--loops", loops, "passes through the song's sequence (default 1; 0 = until stopped, live only)")
@@ -94,6 +96,10 @@ int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
           ->type_name("S")->group(playing);
   ticksOption->excludes(secondsOption);
   app.add_flag("--intro-start", options.introStart, "begin with the intro's 400 ms of silence (default off)")
+      ->group(playing);
+  app.add_flag("--watch", options.watch,
+               "live, with source folders (fc14-build's text form) as MODULE: rebuild whenever a file of the "
+               "folder changes and play on from the same sequence step (default off)")
       ->group(playing);
 
   const char* sound = "Sound";
@@ -225,6 +231,7 @@ int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
 
     const bool render = !options.renderPath.empty();
     const bool directory = render && EndsWith(options.renderPath, "/");
+    Check(!options.watch || WantsLivePlayback(options), "--watch plays live: it takes no --render, --info or --export-module");
     if (!options.exportPath.empty()) {
       Check(options.modules.empty(), "--export-module writes the embedded song and takes no MODULE");
     }

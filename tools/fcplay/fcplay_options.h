@@ -25,6 +25,7 @@ struct FcplayOptions {
   double fadeSeconds = 0;
   uint64_t ticks = 0;                 // --ticks / --seconds: exactly this many ticks (wins over loops)
   bool introStart = false;            // the intro's 400 ms of silence in front
+  bool watch = false;                 // live: rebuild a source folder when a file of it changes
   // Sound
   uint32_t stereoPercent = 100;
   OutputFilter filter = OutputFilter::kNone;

@@ -30,7 +30,7 @@ constexpr auto kRedrawPeriod = std::chrono::milliseconds(100);   // the block re
 constexpr int kIdlePollMs = 100;         // the loop looks at the song's end at least this often
 constexpr uint32_t kVolumeStep = 10;     // percent per Up/Down
 
-enum class ModuleEnd { kEnded, kNext, kPrevious, kQuit };
+enum class ModuleEnd { kEnded, kNext, kPrevious, kQuit, kReload };
 
 void WriteOut(const std::string& text) {
   const char* data = text.data();
@@ -61,8 +61,9 @@ class Session {
     keys_ = isatty(STDIN_FILENO) == 1 && tcgetpgrp(STDIN_FILENO) == getpgrp();
   }
 
-  // Plays the loaded player until it ends, a key moves on or a quit comes.
-  ModuleEnd PlayModule(SongPlayer& player, const std::string& name, size_t index) {
+  // Plays the loaded player until it ends, a key moves on, a quit comes or (with --watch) its source
+  // changes; a reloaded module plays on without the intro's silence in front.
+  ModuleEnd PlayModule(SongPlayer& player, const std::string& name, size_t index, bool reloaded = false) {
     facts_ = ViewFacts{};
     facts_.name = name;
     facts_.index = static_cast<uint32_t>(index);
@@ -72,7 +73,7 @@ class Session {
     facts_.loops = settings_.loops;
     if (startLines_) WriteOut(FormatStartLine(facts_) + "\n");
     paused_ = false;
-    stream_.Play(player, settings_.introStart ? kIntroSilentTicks : 0);
+    stream_.Play(player, settings_.introStart && !reloaded ? kIntroSilentTicks : 0);
     if ((keys_ || view_) && !terminal_.Entered()) terminal_.Enter(keys_ ? STDIN_FILENO : -1, STDOUT_FILENO);
     Draw(drawnLines_ == 0);
     for (;;) {
@@ -81,8 +82,12 @@ class Session {
       if (!paused_ && heard.known && heard.ended) return ModuleEnd::kEnded;
       Draw(false);
       if (const ModuleEnd end = Wait(player); end != ModuleEnd::kEnded) return end;
+      if (settings_.changed && settings_.changed(index)) return ModuleEnd::kReload;
     }
   }
+
+  // The sequence step under the play cursor.
+  uint32_t HeardStep() const { return heard_.step; }
 
   // The terminal as it was, the block left on screen.
   void Finish() {
@@ -280,15 +285,26 @@ int PlayLive(const LiveSettings& settings, const LiveModuleLoader& load) {
   int exitCode = 0;
   size_t index = 0;
   bool backwards = false;
+  bool reloading = false;   // --watch: the entry's source changed while it played
+  uint32_t reloadStep = 0;
+  std::string name;
   while (index < settings.moduleCount) {
     // The stream thread owns the player while it plays: hold it before the player is loaded anew.
     stream->Hold();
-    std::string name;
-    const bool loaded = load(index, *player, name);
-    if (!loaded) exitCode = 1;
+    std::string loadedName;
+    const bool loaded = load(index, *player, loadedName);
+    if (loaded) name = loadedName;
+    if (!loaded && !reloading) exitCode = 1;
+    // A reload that fails (the loader has said why) leaves the player as it was: it plays on.
+    if (loaded && reloading) player->SeekToStep(reloadStep);
     player->SetMeters(session.Viewing());   // the levels are only for the block
     ModuleEnd end = backwards ? ModuleEnd::kPrevious : ModuleEnd::kNext;
-    if (loaded) end = session.PlayModule(*player, name, index);
+    if (loaded || reloading) end = session.PlayModule(*player, name, index, reloading);
+    reloading = end == ModuleEnd::kReload;
+    if (reloading) {
+      reloadStep = session.HeardStep();
+      continue;
+    }
     if (end == ModuleEnd::kQuit) break;
     backwards = end == ModuleEnd::kPrevious;
     if (!backwards) {

@@ -17,6 +17,9 @@ struct LiveSettings {
   uint8_t muteMask = 0;         // the voices muted from the start (--mute, --solo)
   bool introStart = false;      // the intro's 400 ms of silence in front of each module
   bool quiet = false;           // nothing on standard output
+  // --watch: true when playlist entry index has changed since it was last loaded; it is then loaded
+  // again and plays on from the sequence step being heard. Empty: nothing is watched.
+  std::function<bool(size_t index)> changed;
 };
 
 // Loads playlist entry index into player with every option applied (sound, length, start step) and

@@ -1,4 +1,4 @@
-// Reading the modules of fcplay's playlist.
+// Reading the modules of fcplay's playlist: module files, and source folders built in memory.
 #include "tools/fcplay/playlist.h"
 
 #include <sys/stat.h>
@@ -6,10 +6,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "assets/song/embedded_song.h"
+#include "tools/fc14-build/song_module_builder.h"
 
 namespace zelvo::fcplay {
+
+bool IsSourceFolder(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(std::filesystem::path(path) / "sequence.txt", error);
+}
 
 bool ReadPlaylistEntry(const std::string& path, PlaylistEntry& entry, std::string& problem) {
   entry.name = path;
@@ -21,8 +28,17 @@ bool ReadPlaylistEntry(const std::string& path, PlaylistEntry& entry, std::strin
     return false;
   }
   if (S_ISDIR(info.st_mode)) {
-    problem = "is a directory";
-    return false;
+    if (!IsSourceFolder(path)) {
+      problem = "is a directory";
+      return false;
+    }
+    ModuleBuild built = BuildModuleFromSource(path);
+    if (!built.ok) {
+      problem = built.error;   // "patterns.txt:12:7: expected ..."
+      return false;
+    }
+    entry.bytes = std::move(built.image);
+    return true;
   }
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {

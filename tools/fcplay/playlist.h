@@ -1,4 +1,5 @@
-// fcplay's playlist: each module's name and bytes, read from its file (or the intro's own song).
+// fcplay's playlist: each module's name and bytes, read from its file, built from its source folder (as
+// fc14-build writes and reads it), or the intro's own song.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +17,12 @@ struct PlaylistEntry {
 // The largest file taken as a module: any module the replayer can hold is far smaller.
 constexpr uint64_t kMaxModuleBytes = 16u << 20;
 
-// Reads a module file into entry; on failure returns false and sets `problem` to a one-line reason
-// (the system's message, "is a directory", "read error", or too large).
+// True when path is a module's source folder (a folder with a sequence.txt).
+bool IsSourceFolder(const std::string& path);
+
+// Reads a module file, or builds a source folder, into entry; on failure returns false and sets
+// `problem` to a one-line reason (the system's message, "is a directory" for any other folder, "read
+// error", too large, or the source's "file:line:column: what was expected").
 bool ReadPlaylistEntry(const std::string& path, PlaylistEntry& entry, std::string& problem);
 
 // The intro's own song as an entry.
