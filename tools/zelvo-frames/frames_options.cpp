@@ -138,6 +138,9 @@ void DescribeOptions(CLI::App& app, RawOptions& raw) {
   app.set_help_flag("-h,--help", "print this help and exit")->group(information);
   app.set_version_flag("--version", std::string("zelvo-frames ") + ZELVO_VERSION, "print the version and exit")
       ->group(information);
+  for (CLI::Option* option : app.get_options()) {
+    if (option->get_expected_max() == 0) option->disable_flag_override();   // no --help=yes
+  }
 }
 
 }  // namespace
