@@ -146,11 +146,8 @@ static void fc14dec_loop(gpointer user_data) {
   GstFc14Dec* dec = GST_FC14_DEC(GST_PAD_PARENT(pad));
 
   if (dec->song == NULL && !load_module(dec)) {
-    /* The error is posted; the stream ends here too, from this task as from a playing song. */
-    push_stream_start(dec);
-    dec->need_start = FALSE;
-    push_segment(dec);
-    push_end(dec);
+    /* The error is posted and nothing follows it downstream: an end of stream here would let the sink
+     * preroll on no data, racing the error in the application that has to stop the pipeline. */
     gst_pad_pause_task(pad);
     return;
   }

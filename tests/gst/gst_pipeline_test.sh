@@ -103,6 +103,14 @@ case $case_name in
     grep -q "FC14 module rejected: pattern table reaches past the end of the file" "$work/log" ||
       { echo "FAIL: no error naming the reason"; exit 1; }
     grep -q "Freeing pipeline" "$work/log" || { echo "FAIL: the pipeline was not shut down"; exit 1; }
+    # Straight into a sink, with no decodebin between: the error must not race a preroll (it once left
+    # gst-launch-1.0 waiting in about one run of ten), so a few runs each have to end by themselves.
+    for run in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
+      status=0
+      timeout 10 gst-launch-1.0 -q filesrc location="$work/broken.fc14" ! fc14dec ! fakesink >"$work/log" 2>&1 ||
+        status=$?
+      [ "$status" -eq 1 ] || { cat "$work/log"; echo "FAIL: bare pipeline run $run ended with $status"; exit 1; }
+    done
     echo "broken module: the pipeline ends with the loader's reason"
     ;;
   *)
