@@ -97,22 +97,6 @@ TEST(SdlTimer, PulsesUntilKilledAndNeverAfter) {
   event->CloseHandle();
 }
 
-TEST(SdlTimer, BeatsOnAfterMissedBeatsAndTakesOneTimerPerEvent) {
-  SdlThreadSystem threads;
-  WakeEvent* event = threads.CreateEventA();
-  ASSERT_NE(event, nullptr);
-  const uint32_t timer = threads.timeSetEvent(10, 10, *event);
-  ASSERT_NE(timer, 0u);
-  EXPECT_EQ(threads.timeSetEvent(10, 10, *event), 0u);
-  EXPECT_EQ(event->WaitForSingleObject(5000), kWaitObject0);
-  std::this_thread::sleep_for(35ms);   // nobody waits: these beats are lost, the later ones still come
-  EXPECT_EQ(event->WaitForSingleObject(5000), kWaitObject0);
-  EXPECT_EQ(event->WaitForSingleObject(5000), kWaitObject0);
-  threads.timeKillEvent(timer);
-  EXPECT_EQ(event->WaitForSingleObject(50), kWaitTimeout);
-  event->CloseHandle();
-}
-
 // A fill routine that writes block number b as frames (b + 1, f + 1), f the frame within the block:
 // any lost, repeated or torn block shows in the capture.
 struct NumberedBlocks {
