@@ -104,8 +104,8 @@ void StreamHold(SoundStream& stream) {
   static_cast<void>(stream.streamBuffer->Stop());
   // With the thread's store of polling: either the thread sees the hold before it polls, or this sees it
   // polling and waits for the poll (one refill at most, well under a millisecond) to end.
-  std::atomic_ref<uint32_t>(stream.holdRequested).store(1, std::memory_order_seq_cst);
-  while (std::atomic_ref<uint32_t>(stream.polling).load(std::memory_order_seq_cst) != 0) {
+  StoreFlagOrdered(stream.holdRequested, 1);
+  while (LoadFlagOrdered(stream.polling) != 0) {
   }
 }
 
@@ -170,8 +170,8 @@ uint32_t StreamThread(void* context) {
   for (;;) {
     if (LoadFlag(stream.quitRequested) != 0) return 0;
     if (stream.wakeEvent->WaitForSingleObject(kWakeTimeout) == kWaitTimeout) continue;
-    std::atomic_ref<uint32_t>(stream.polling).store(1, std::memory_order_seq_cst);
-    if (std::atomic_ref<uint32_t>(stream.holdRequested).load(std::memory_order_seq_cst) == 0) StreamPoll(stream);
+    StoreFlagOrdered(stream.polling, 1);
+    if (LoadFlagOrdered(stream.holdRequested) == 0) StreamPoll(stream);
     StoreFlag(stream.polling, 0);
   }
 }

@@ -26,4 +26,22 @@ inline void StoreFlag(uint32_t& flag, uint32_t value) {
 #endif
 }
 
+// The same pair in one total order with every other such access: for two threads that each write one
+// flag and then read the other's, at least one of them sees the other's write.
+inline uint32_t LoadFlagOrdered(uint32_t& flag) {
+#if defined(__cpp_lib_atomic_ref)
+  return std::atomic_ref<uint32_t>(flag).load(std::memory_order_seq_cst);
+#else
+  return __atomic_load_n(&flag, __ATOMIC_SEQ_CST);
+#endif
+}
+
+inline void StoreFlagOrdered(uint32_t& flag, uint32_t value) {
+#if defined(__cpp_lib_atomic_ref)
+  std::atomic_ref<uint32_t>(flag).store(value, std::memory_order_seq_cst);
+#else
+  __atomic_store_n(&flag, value, __ATOMIC_SEQ_CST);
+#endif
+}
+
 }  // namespace zelvo
