@@ -15,6 +15,10 @@ else()
 endif()
 
 if(ZELVO_SANITIZE)
+  # Instrumented code defeats GCC's null-pointer tracking: it reports "potential null pointer
+  # dereference" inside the standard library's inlined string and vector code (CLI11's splitting, a test's
+  # push_back), false alarms that -Werror would make fatal. The release build keeps the warning.
+  list(REMOVE_ITEM ZELVO_WARNINGS -Wnull-dereference)
   string(REPLACE "," ";" _zelvo_sanitizers "${ZELVO_SANITIZE}")
   set(_zelvo_flags "-fsanitize=${ZELVO_SANITIZE}" -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_compile_options(${_zelvo_flags})
