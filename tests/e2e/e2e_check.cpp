@@ -11,7 +11,8 @@
 //       The silence before the song (the device paused until the start, then the 400 ms that open the
 //       intro's sound) lasts at most 1.5 s, the one after it (the stop) at most 0.5 s: the sound went on
 //       for the whole time the device ran.
-// Exit status: 0 when the check holds, 1 when it does not (with the reasons on stderr), 2 bad usage.
+// Exit status: 0 when the check holds, 1 when it does not (with the reasons on stderr), 2 bad usage,
+// 3 when a screenshot is right but fell into the pause between two credits pages (no text to judge).
 #include <array>
 #include <bitset>
 #include <cstdint>
@@ -35,6 +36,7 @@ constexpr int kColumns = 400;
 constexpr int kFirstRow = 32;
 constexpr int kLastRow = 267;
 constexpr int kFrameBytes = 4;  // one stereo frame of 16-bit samples
+constexpr int kBetweenPages = 3;   // exit status: the shot fell into the pause between two credits pages
 
 int failures = 0;
 
@@ -210,6 +212,12 @@ int CheckScreen(const char* path) {
   const int textShadow = count(114, 189, 192, 355, shadowed);
   if (sprite < 64) Fail("the sprite shows " + std::to_string(sprite) + " pixels of its colours");
   if (spriteShadow < 64) Fail("the sprite's shadow covers " + std::to_string(spriteShadow) + " pixels");
+  // Between two credits pages the text area stays empty for 10 frames of 341: a shot taken then can
+  // show no text at all, which says nothing either way; the caller takes another.
+  if (failures == 0 && textShadow == 0) {
+    std::fprintf(stderr, "e2e-check: the text area is empty (the pause between two pages)\n");
+    return kBetweenPages;
+  }
   if (text < 16) Fail("the text shows " + std::to_string(text) + " pixels of the font's colours");
   if (textShadow < 16) Fail("the text's shadow covers " + std::to_string(textShadow) + " pixels");
 

@@ -178,7 +178,7 @@ case $scenario in
     xprop -id "$window" _NET_WM_STATE | grep -q FULLSCREEN && e2e_fail "the window asks to be full screen"
     sleep 1
     e2e_screenshot "$work/shot.ppm" "$crop"
-    "$check" screen "$work/shot.ppm" || e2e_fail "the window does not show the intro"
+    e2e_judge_shot "$work/shot.ppm" "$check" "$crop" || e2e_fail "the window does not show the intro"
     # A resized window keeps running and showing a picture (scaled, so not checked pixel by pixel).
     timeout 5 xdotool windowsize --sync "$window" 1000 700 || e2e_fail "the window could not be resized"
     sleep 1
@@ -192,7 +192,7 @@ case $scenario in
     fi
     sleep 3
     e2e_screenshot "$work/shot.ppm"
-    "$check" screen "$work/shot.ppm" || e2e_fail "the screenshot does not show the intro"
+    e2e_judge_shot "$work/shot.ppm" "$check" || e2e_fail "the screenshot does not show the intro"
     sleep 1
     ;;
   focus)
@@ -201,7 +201,7 @@ case $scenario in
     sleep 0.5
     e2e_screenshot "$work/moving2.ppm"
     cmp -s "$work/moving1.ppm" "$work/moving2.ppm" && e2e_fail "the picture stands still while focused"
-    "$check" screen "$work/moving2.ppm" || e2e_fail "the screenshot does not show the intro"
+    e2e_judge_shot "$work/moving2.ppm" "$check" || e2e_fail "the screenshot does not show the intro"
 
     timeout 10 "$x11" take-focus 4 >"$work/focus-window" &
     started_pids+=($!)
@@ -222,7 +222,7 @@ case $scenario in
     sleep 0.5
     e2e_screenshot "$work/back2.ppm"
     cmp -s "$work/back1.ppm" "$work/back2.ppm" && e2e_fail "the picture stands still after the focus came back"
-    "$check" screen "$work/back2.ppm" || e2e_fail "the screenshot does not show the intro"
+    e2e_judge_shot "$work/back2.ppm" "$check" || e2e_fail "the screenshot does not show the intro"
     ;;
   xgone)
     sleep 1

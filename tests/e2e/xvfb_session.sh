@@ -76,6 +76,18 @@ e2e_window_geometry() {
                            /Width:/ { w = $2 } /Height:/ { h = $2 } END { printf "%sx%s+%s+%s\n", w, h, x, y }'
 }
 
+# Judges screenshot $1 with checker $2 ([$3: the crop]); a shot that fell into the pause between two
+# credits pages (the checker's 3: no text to judge) is taken again once the next page shows.
+e2e_judge_shot() {
+  local shot=$1 check=$2 crop=${3:-} status
+  "$check" screen "$shot"
+  status=$?
+  [ $status -eq 3 ] || return $status
+  sleep 0.5
+  e2e_screenshot "$shot" "$crop"
+  "$check" screen "$shot"
+}
+
 # Waits (at most 30 s: sanitizer builds beside a CPU hog start slowly) until a screenshot (of the whole
 # screen, or of the part that geometry $3 names), saved as $1, passes "$2 screen"; e2e_fail with the
 # checker's last verdict otherwise.
