@@ -19,13 +19,10 @@ void SayNoSoundDevice() {
   }
 }
 
-// Frames per SDL callback: 1024 frames are 23 ms at 44100 Hz, small beside a 200 ms half, so the cursor
-// moves on in small steps and the stream sees a half left within one step of it.
-constexpr Uint16 kCallbackFrames = 1024;
-
 }  // namespace
 
-bool SdlSoundBuffer::Open(const WaveFormat& format, uint32_t bytes, SdlFigures* figures) {
+bool SdlSoundBuffer::Open(const WaveFormat& format, uint32_t bytes, uint16_t callbackFrames,
+                          SdlFigures* figures) {
   if (format.wFormatTag != kWaveFormatPcm || (format.wBitsPerSample != 8 && format.wBitsPerSample != 16) ||
       format.nChannels == 0 || format.nChannels > 2 || format.nSamplesPerSec == 0 ||
       format.nSamplesPerSec > 192000 || bytes == 0 || bytes > kSdlMaxLoopBytes) {
@@ -35,7 +32,7 @@ bool SdlSoundBuffer::Open(const WaveFormat& format, uint32_t bytes, SdlFigures* 
   want.freq = static_cast<int>(format.nSamplesPerSec);
   want.format = format.wBitsPerSample == 16 ? AUDIO_S16LSB : AUDIO_U8;
   want.channels = static_cast<Uint8>(format.nChannels);
-  want.samples = kCallbackFrames;
+  want.samples = callbackFrames;
   want.callback = &SdlSoundBuffer::Callback;
   want.userdata = this;
   // Everything the callback reads is in place before the device exists (it opens paused anyway).
@@ -171,8 +168,9 @@ void SdlSoundBuffer::Release() {
   Close();
 }
 
-bool SdlSoundDevice::Open(SdlFigures* figures) {
+bool SdlSoundDevice::Open(uint16_t callbackFrames, SdlFigures* figures) {
   figures_ = figures;
+  callbackFrames_ = callbackFrames;
   if (!SdlInitAudioQuietly()) {
     return false;
   }
@@ -205,7 +203,7 @@ PlatformResult SdlSoundDevice::CreateSoundBuffer(const SoundBufferDesc& desc, So
   if (stream_.InUse() || desc.lpwfxFormat == nullptr) {
     return kGenericFailure;
   }
-  if (!stream_.Open(*desc.lpwfxFormat, desc.dwBufferBytes, figures_)) {
+  if (!stream_.Open(*desc.lpwfxFormat, desc.dwBufferBytes, callbackFrames_, figures_)) {
     return kGenericFailure;
   }
   *buffer = &stream_;
@@ -230,7 +228,7 @@ PlatformResult SdlSoundSystem::DirectSoundCreate(SoundDevice** device) {
   if (device_.InUse()) {
     return kGenericFailure;
   }
-  if (!device_.Open(figures_)) {
+  if (!device_.Open(callbackFrames_, figures_)) {
     SayNoSoundDevice();
     return kGenericFailure;
   }

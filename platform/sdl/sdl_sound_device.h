@@ -15,6 +15,12 @@ namespace zelvo {
 // The largest looping buffer the backend holds: the stream's 400 ms of 44100 Hz 16-bit stereo.
 inline constexpr uint32_t kSdlMaxLoopBytes = 70560;
 
+// Frames per SDL callback. The intro's 4096 (93 ms at 44100 Hz) wake SDL's audio thread 11 times a
+// second and still move the cursor on in steps well under a 200 ms half. A player that must stop or
+// seek within 100 ms takes 1024 (23 ms): the device holds less sound that is already on its way.
+inline constexpr uint16_t kSdlIntroCallbackFrames = 4096;
+inline constexpr uint16_t kSdlQuickCallbackFrames = 1024;
+
 // The looping secondary buffer, or (primaryOnly) the primary buffer that only takes a format.
 // The callback copies from loop at playCursor and moves playCursor on; the writer locks a region that
 // the callback is not playing and its Unlock publishes the bytes to the callback (release / acquire).
@@ -32,7 +38,7 @@ class SdlSoundBuffer final : public SoundBuffer {
   void Release() override;
 
   // Opens the SDL device that plays this buffer (paused, cursor at 0); false when no device opens.
-  bool Open(const WaveFormat& format, uint32_t bytes, SdlFigures* figures);
+  bool Open(const WaveFormat& format, uint32_t bytes, uint16_t callbackFrames, SdlFigures* figures);
   // Closes the SDL device: when this returns, the callback runs no more.
   void Close();
   bool InUse() const { return inUse_; }
@@ -60,11 +66,12 @@ class SdlSoundDevice final : public SoundDevice {
   void Release() override;
 
   // Starts SDL's audio subsystem; false when it has no driver.
-  bool Open(SdlFigures* figures);
+  bool Open(uint16_t callbackFrames, SdlFigures* figures);
   bool InUse() const { return open_; }
 
  private:
   SdlFigures* figures_ = nullptr;
+  uint16_t callbackFrames_ = kSdlIntroCallbackFrames;
   SdlSoundBuffer primary_;
   SdlSoundBuffer stream_;
   bool open_ = false;
@@ -77,9 +84,12 @@ class SdlSoundSystem final : public SoundSystem {
 
   // Where the stream buffer notes its refills (null: nowhere).
   void SetFigures(SdlFigures* figures) { figures_ = figures; }
+  // Frames per SDL callback of the devices opened from now on.
+  void SetCallbackFrames(uint16_t frames) { callbackFrames_ = frames; }
 
  private:
   SdlFigures* figures_ = nullptr;
+  uint16_t callbackFrames_ = kSdlIntroCallbackFrames;
   SdlSoundDevice device_;
 };
 

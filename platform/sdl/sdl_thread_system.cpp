@@ -1,4 +1,4 @@
-// Events, held-back threads and the periodic wake-up timer on standard threads, raised through SDL.
+// Events with their periodic beat, and held-back threads, on standard threads raised through SDL.
 #include "platform/sdl/sdl_thread_system.h"
 
 #include <SDL.h>
@@ -21,20 +21,44 @@ GrantedPriority RaiseCurrentThreadPriority() {
 }
 
 void SdlWakeEvent::PulseEvent() {
-  std::lock_guard lock(mutex_);
-  if (waiters_ == 0) {
-    return;   // nobody waits: the pulse is lost, as a pulsed event's is
+  {
+    std::lock_guard lock(mutex_);
+    if (waiters_ == 0) {
+      return;   // nobody waits: the pulse is lost, as a pulsed event's is
+    }
+    ++generation_;
   }
-  ++generation_;
+  // After the unlock: the woken waiter finds the mutex free instead of blocking on it once more.
   pulsed_.notify_all();
 }
 
 uint32_t SdlWakeEvent::WaitForSingleObject(uint32_t milliseconds) {
   std::unique_lock lock(mutex_);
   const uint64_t seen = generation_;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  if (beatPeriod_ != Clock::duration::zero()) {
+    SkipPassedBeats(Clock::now());
+  }
   ++waiters_;
-  const bool woken = pulsed_.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                                      [&] { return generation_ != seen; });
+  bool woken = false;
+  for (;;) {
+    if (generation_ != seen) {
+      woken = true;
+      break;
+    }
+    const Clock::time_point now = Clock::now();
+    const bool beating = beatPeriod_ != Clock::duration::zero();
+    if (beating && now >= nextBeat_) {
+      SkipPassedBeats(now);
+      woken = true;
+      break;
+    }
+    if (now >= deadline) {
+      break;
+    }
+    // Woken early by a pulse, a change of the beat or spuriously: the loop looks again.
+    pulsed_.wait_until(lock, beating && nextBeat_ < deadline ? nextBeat_ : deadline);
+  }
   --waiters_;
   if (woken && figures_ != nullptr) {
     figures_->Woken();
@@ -42,7 +66,35 @@ uint32_t SdlWakeEvent::WaitForSingleObject(uint32_t milliseconds) {
   return woken ? kWaitObject0 : kWaitTimeout;
 }
 
+void SdlWakeEvent::SkipPassedBeats(Clock::time_point now) {
+  if (nextBeat_ > now) {
+    return;
+  }
+  nextBeat_ += beatPeriod_;
+  if (nextBeat_ <= now) {
+    nextBeat_ = now + beatPeriod_;   // after a long stall, the beat from here, no burst
+  }
+}
+
+bool SdlWakeEvent::StartBeat(std::chrono::milliseconds period) {
+  std::lock_guard lock(mutex_);
+  if (beatPeriod_ != Clock::duration::zero() || period <= std::chrono::milliseconds::zero()) {
+    return false;
+  }
+  beatPeriod_ = period;
+  nextBeat_ = Clock::now() + beatPeriod_;
+  pulsed_.notify_all();   // a waiter already inside takes up the beat
+  return true;
+}
+
+void SdlWakeEvent::StopBeat() {
+  std::lock_guard lock(mutex_);
+  beatPeriod_ = Clock::duration::zero();
+  pulsed_.notify_all();
+}
+
 void SdlWakeEvent::CloseHandle() {
+  StopBeat();
   inUse_ = false;
 }
 
@@ -129,50 +181,9 @@ void SdlThread::CloseHandle() {
   inUse_ = false;
 }
 
-bool SdlPeriodicTimer::Start(uint32_t delay, WakeEvent& event) {
-  period_ = std::chrono::milliseconds(delay);
-  event_ = &event;
-  stop_ = false;
-  try {
-    thread_ = std::thread(&SdlPeriodicTimer::Body, this);
-  } catch (const std::system_error&) {
-    return false;
-  }
-  inUse_ = true;
-  return true;
-}
-
-void SdlPeriodicTimer::Body() {
-  // The wake-up source is as urgent as the thread it wakes.
-  (void)RaiseCurrentThreadPriority();
-  auto next = std::chrono::steady_clock::now() + period_;
-  std::unique_lock lock(mutex_);
-  while (!stopRequested_.wait_until(lock, next, [&] { return stop_; })) {
-    event_->PulseEvent();
-    next += period_;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - next > period_) {
-      next = now + period_;   // after a long stall, one pulse now and the beat from here, no burst
-    }
-  }
-}
-
-void SdlPeriodicTimer::Stop() {
-  if (!inUse_) {
-    return;
-  }
-  {
-    std::lock_guard lock(mutex_);
-    stop_ = true;
-    stopRequested_.notify_all();
-  }
-  thread_.join();
-  inUse_ = false;
-}
-
 SdlThreadSystem::~SdlThreadSystem() {
-  for (SdlPeriodicTimer& timer : timers_) {
-    timer.Stop();
+  for (int i = 1; i <= kSlots; ++i) {
+    timeKillEvent(static_cast<uint32_t>(i));
   }
   for (SdlThread& thread : threads_) {
     thread.CloseHandle();
@@ -205,17 +216,32 @@ uint32_t SdlThreadSystem::timeSetEvent(uint32_t delay, uint32_t /*resolution*/, 
   if (delay == 0) {
     return 0;
   }
+  // The beat lives in the event itself, so only this system's own events can carry one.
+  SdlWakeEvent* own = nullptr;
+  for (SdlWakeEvent& candidate : events_) {
+    if (&candidate == &event && candidate.InUse()) {
+      own = &candidate;
+    }
+  }
+  if (own == nullptr) {
+    return 0;
+  }
   for (int i = 0; i < kSlots; ++i) {
-    if (!timers_[i].InUse()) {
-      return timers_[i].Start(delay, event) ? static_cast<uint32_t>(i + 1) : 0;
+    if (beats_[i] == nullptr) {
+      if (!own->StartBeat(std::chrono::milliseconds(delay))) {
+        return 0;
+      }
+      beats_[i] = own;
+      return static_cast<uint32_t>(i + 1);
     }
   }
   return 0;
 }
 
 void SdlThreadSystem::timeKillEvent(uint32_t timerId) {
-  if (timerId >= 1 && timerId <= kSlots) {
-    timers_[timerId - 1].Stop();
+  if (timerId >= 1 && timerId <= kSlots && beats_[timerId - 1] != nullptr) {
+    beats_[timerId - 1]->StopBeat();
+    beats_[timerId - 1] = nullptr;
   }
 }
 

@@ -1,5 +1,6 @@
-// Events, threads and the periodic wake-up timer for the SDL2 backend, on standard threads. Priorities
-// are asked of SDL (SDL_SetThreadPriority), which knows what the system grants.
+// Events, threads and the periodic wake-up (a beat of the event it pulses) for the SDL2 backend, on
+// standard threads. Priorities are asked of SDL (SDL_SetThreadPriority), which knows what the system
+// grants.
 #pragma once
 
 #include <atomic>
@@ -22,7 +23,9 @@ enum class GrantedPriority : uint8_t { kNotAsked, kTimeCritical, kHigh, kNormal 
 GrantedPriority RaiseCurrentThreadPriority();
 
 // A pulse-only auto-reset event: a generation counter that moves on only while someone waits, so a
-// pulse with nobody waiting is lost instead of kept.
+// pulse with nobody waiting is lost instead of kept. It can also carry a beat, pulses at fixed steps from
+// its start with the same rule: the waiter's own timed wait ends at the beat, so a periodic wake-up costs
+// one thread switch instead of two (a timer thread's and the waiter's).
 class SdlWakeEvent final : public WakeEvent {
  public:
   void PulseEvent() override;
@@ -35,12 +38,24 @@ class SdlWakeEvent final : public WakeEvent {
     figures_ = figures;
   }
 
+  // Starts pulsing every period, the first pulse one period from now; false when a beat is running.
+  bool StartBeat(std::chrono::milliseconds period);
+  // Ends the beat: no beat pulse comes after this returns.
+  void StopBeat();
+
  private:
+  using Clock = std::chrono::steady_clock;
+
+  // Moves the next beat past now; beats that passed with nobody waiting are lost.
+  void SkipPassedBeats(Clock::time_point now);
+
   SdlFigures* figures_ = nullptr;
   std::mutex mutex_;
   std::condition_variable pulsed_;
   uint64_t generation_ = 0;   // moves on with every pulse that found a waiter
   uint32_t waiters_ = 0;
+  Clock::duration beatPeriod_{0};   // zero: no beat
+  Clock::time_point nextBeat_{};
   bool inUse_ = false;
 };
 
@@ -78,26 +93,6 @@ class SdlThread final : public PlatformThread {
   bool inUse_ = false;
 };
 
-// A periodic timer on its own raised thread that pulses an event at fixed steps from its start, so
-// late pulses do not push the later ones back.
-class SdlPeriodicTimer {
- public:
-  bool Start(uint32_t delay, WakeEvent& event);
-  void Stop();   // joins: no pulse comes after it returns
-  bool InUse() const { return inUse_; }
-
- private:
-  void Body();
-
-  std::thread thread_;
-  std::mutex mutex_;
-  std::condition_variable stopRequested_;
-  bool stop_ = false;
-  std::chrono::milliseconds period_{0};
-  WakeEvent* event_ = nullptr;
-  bool inUse_ = false;
-};
-
 // The ThreadSystem of the SDL2 backend: a few fixed slots of each kind (the stream needs one of each).
 class SdlThreadSystem final : public ThreadSystem {
  public:
@@ -123,7 +118,7 @@ class SdlThreadSystem final : public ThreadSystem {
   SdlFigures* figures_ = nullptr;
   SdlWakeEvent events_[kSlots];
   SdlThread threads_[kSlots];
-  SdlPeriodicTimer timers_[kSlots];
+  SdlWakeEvent* beats_[kSlots] = {};   // the event of each timer slot, null when the slot is free
 };
 
 }  // namespace zelvo

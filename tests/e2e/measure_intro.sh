@@ -36,7 +36,7 @@ measure() {
   c1=$(cpu "$pid"); x1=$(cpu "$xvfb_pid"); read -r s1 f1 <<<"$(latest)"; t1=$(e2e_now)
   awk -v n="$1" -v c="$((c1 - c0))" -v x="$((x1 - x0))" -v f="$((f1 - f0))" -v s0="$s0" -v s1="$s1" \
     -v t0="$t0" -v t1="$t1" -v hz="$ticks" \
-    'BEGIN { s = t1 - t0; printf "%-10s %6.2f frames/s   intro CPU %5.1f %%   Xvfb CPU %5.1f %% of one core\n", n, f / (s1 - s0), 100 * c / hz / s, 100 * x / hz / s }'
+    'BEGIN { s = t1 - t0; printf "%-10s %6.2f frames/s   intro CPU %5.2f %%   Xvfb CPU %5.2f %% of one core\n", n, f / (s1 - s0), 100 * c / hz / s, 100 * x / hz / s }'
 }
 
 measure focused

@@ -1,6 +1,6 @@
 // The SDL2 backend on its own and under the real sound stream: the pulse-only wake event, held-back
-// threads, the timer's stop, and a stream played through SDL's disk driver whose capture must hold every
-// block once, in order.
+// threads, the timer's pulses and stop, and a stream played through SDL's disk driver whose capture
+// must hold every block once, in order.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -94,6 +94,42 @@ TEST(SdlTimer, PulsesUntilKilledAndNeverAfter) {
   EXPECT_EQ(event->WaitForSingleObject(5000), kWaitObject0);
   threads.timeKillEvent(timer);
   EXPECT_EQ(event->WaitForSingleObject(100), kWaitTimeout);
+  event->CloseHandle();
+}
+
+TEST(SdlTimer, APulseDueWhileNobodyWaitsIsLost) {
+  SdlThreadSystem threads;
+  WakeEvent* event = threads.CreateEventA();
+  ASSERT_NE(event, nullptr);
+  const uint32_t timer = threads.timeSetEvent(5, 5, *event);
+  ASSERT_NE(timer, 0u);
+  std::this_thread::sleep_for(50ms);   // several pulses fall due with nobody waiting
+  EXPECT_EQ(event->WaitForSingleObject(0), kWaitTimeout);
+  threads.timeKillEvent(timer);
+  event->CloseHandle();
+}
+
+TEST(SdlTimer, AWaiterAlreadyWaitingGetsTheFirstPulse) {
+  SdlThreadSystem threads;
+  WakeEvent* event = threads.CreateEventA();
+  ASSERT_NE(event, nullptr);
+  std::atomic<uint32_t> result{0};
+  std::atomic<bool> returned{false};
+  std::thread waiter([&] {
+    result = event->WaitForSingleObject(30000);
+    returned = true;
+  });
+  std::this_thread::sleep_for(50ms);   // the waiter is inside its wait before the timer exists
+  const uint32_t timer = threads.timeSetEvent(10, 10, *event);
+  ASSERT_NE(timer, 0u);
+  // Woken by the timer's first pulse, not left waiting for its own 30 s.
+  for (int i = 0; i < 1000 && !returned; ++i) {
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(returned.load());
+  waiter.join();
+  EXPECT_EQ(result.load(), kWaitObject0);
+  threads.timeKillEvent(timer);
   event->CloseHandle();
 }
 

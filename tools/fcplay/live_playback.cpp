@@ -269,6 +269,7 @@ class Session {
 
 int PlayLive(const LiveSettings& settings, const LiveModuleLoader& load) {
   SdlPlatform& platform = TheSdlPlatform();
+  platform.sound.SetCallbackFrames(kSdlQuickCallbackFrames);   // pause and seek within 100 ms
   auto stream = std::make_unique<LiveStream>();
   bool opened = false;
   {
