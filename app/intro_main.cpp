@@ -48,7 +48,7 @@ LoopEnd RunMessageLoop(Intro& intro) {
   }
 }
 
-int RunIntro(Intro& intro, const Platform& platform) {
+bool OpenIntro(Intro& intro, const Platform& platform) {
   intro.platform = &platform;
   WindowSystem& windows = platform.window;
   windows.RegisterClassExA(kClassName, WindowProcRoutine, &intro);
@@ -61,10 +61,17 @@ int RunIntro(Intro& intro, const Platform& platform) {
   if (!InitDisplay(intro.display, platform.display, windows, intro.MainWindow)) {
     // The message has been shown; give back what the set-up got before the process ends.
     ReleaseDisplay(intro.display);
-    return kDisplayFailureExitCode;
+    return false;
   }
   windows.ShowCursor(false);
   StartIntro(intro);
+  return true;
+}
+
+int RunIntro(Intro& intro, const Platform& platform) {
+  if (!OpenIntro(intro, platform)) {
+    return kDisplayFailureExitCode;
+  }
 
   const LoopEnd end = RunMessageLoop(intro);
   // After a failed lock (its message shown) the frames are skipped, the rest of the shutdown is not.

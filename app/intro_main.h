@@ -15,4 +15,9 @@ struct Intro;   // defined in app/intro.h
 // locked (after its message box). The Intro must be zero-initialised (static storage) and used once.
 int RunIntro(Intro& intro, const Platform& platform);
 
+// The start of RunIntro, for entries that run the loop themselves (a web page, frame by frame): the
+// window, the display and the music. False when the display could not be set up (its message shown,
+// what it got given back); the intro then must not run.
+bool OpenIntro(Intro& intro, const Platform& platform);
+
 }  // namespace zelvo

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "app/intro.h"
+#include "app/intro_main.h"
 #include "app/intro_shell.h"
 #include "audio/thread_flag.h"
 #include "platform/web/web_platform.h"
@@ -99,25 +100,10 @@ EMSCRIPTEN_KEEPALIVE int zelvo_intro_start() {
   // A fresh program: the records as static storage starts them.
   std::memset(static_cast<void*>(&intro), 0, sizeof intro);
   platform.threads.SetWakeUpWork(StreamWakeUp, nullptr);
-  intro.platform = &view;
-
-  WindowSystem& windows = platform.window;
-  windows.RegisterClassExA(kClassName, [](void* context, WindowHandle window, uint32_t message, uintptr_t wParam,
-                                          intptr_t lParam) -> intptr_t {
-    return WindowProc(*static_cast<Intro*>(context), window, message, wParam, lParam);
-  }, &intro);
-  const int32_t width = windows.GetSystemMetrics(kSmCxScreen);
-  const int32_t height = windows.GetSystemMetrics(kSmCyScreen);
-  intro.MainWindow = windows.CreateWindowExA(kClassName, kWindowTitle, 0, 0, width, height);
-  windows.ShowWindow(intro.MainWindow, kSwShowNormal);
-  windows.SetFocus(intro.MainWindow);
-  if (!InitDisplay(intro.display, platform.display, windows, intro.MainWindow)) {
-    ReleaseDisplay(intro.display);
+  if (!OpenIntro(intro, view)) {
     state = PageState::kEnded;
     return 0;
   }
-  windows.ShowCursor(false);
-  StartIntro(intro);
   state = PageState::kRunning;
   emscripten_request_animation_frame_loop(OnAnimationFrame, nullptr);
   return 1;
