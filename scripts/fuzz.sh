@@ -68,38 +68,28 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/seeds" "$work/corpus" "$work/artifacts"
 build-release/bin/make-fuzz-seeds "$work/seeds"
-if "$fuzzer" "${options[@]}" -max_total_time="$seconds" -artifact_prefix="$work/artifacts/" "$work/corpus" \
-     "$work/seeds" >"$work/log" 2>&1; then
-  report "$work/log"
-  echo "fuzz: no finding in ${seconds}s"
-else
-  tail -n 60 "$work/log"
-  echo "fuzz: FINDING (the input that triggered it is printed above)"
-  exit 1
-fi
+
+# short_run NAME FUZZER SECONDS CORPUS SEEDS: one fuzzer for SECONDS from the seeds; on a finding its log's
+# end, and the script ends with 1.
+short_run() {
+  local name=$1 target=$2 time=$3 corpus=$4 seeds=$5 log="$work/log-$1"
+  mkdir -p "$corpus"
+  if "$target" "${options[@]}" -max_total_time="$time" -artifact_prefix="$work/artifacts/" "$corpus" "$seeds" \
+       >"$log" 2>&1; then
+    report "$log"
+    echo "fuzz: ${name}no finding in ${time}s"
+  else
+    tail -n 60 "$log"
+    echo "fuzz: ${name}FINDING (the input that triggered it is printed above)"
+    exit 1
+  fi
+}
+
+short_run "" "$fuzzer" "$seconds" "$work/corpus" "$work/seeds"
 # The C library's fuzzer, from the same seeds, for a quarter of the time.
-lib_seconds=$(((seconds + 3) / 4))
-mkdir -p "$work/lib-corpus"
-if build-fuzz/bin/fc14_lib_fuzzer -max_total_time="$lib_seconds" -max_len=131072 -timeout=20 -rss_limit_mb=4096 \
-     -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/lib-corpus" "$work/seeds" >"$work/lib-log" 2>&1; then
-  grep -E '^stat::number_of_executed_units' "$work/lib-log" || true
-  echo "fuzz: library: no finding in ${lib_seconds}s"
-else
-  tail -n 60 "$work/lib-log"
-  echo "fuzz: library: FINDING (the input that triggered it is printed above)"
-  exit 1
-fi
+short_run "library: " build-fuzz/bin/fc14_lib_fuzzer $(((seconds + 3) / 4)) "$work/lib-corpus" "$work/seeds"
 # fc14-build's source fuzzer, from the modules and their decompiled texts, for a third of the time.
-text_seconds=$(((seconds + 2) / 3))
-mkdir -p "$work/texts" "$work/text-corpus"
+mkdir -p "$work/texts"
 build-release/bin/make-fuzz-seeds --texts "$work/texts"
 cp "$work"/seeds/* "$work/texts/"
-if build-fuzz/bin/song_source_fuzzer -max_total_time="$text_seconds" -max_len=131072 -timeout=20 -rss_limit_mb=4096 \
-     -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/text-corpus" "$work/texts" >"$work/text-log" 2>&1; then
-  grep -E '^stat::number_of_executed_units' "$work/text-log" || true
-  echo "fuzz: source texts: no finding in ${text_seconds}s"
-else
-  tail -n 60 "$work/text-log"
-  echo "fuzz: source texts: FINDING (the input that triggered it is printed above)"
-  exit 1
-fi
+short_run "source texts: " build-fuzz/bin/song_source_fuzzer $(((seconds + 2) / 3)) "$work/text-corpus" "$work/texts"
