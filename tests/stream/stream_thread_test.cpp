@@ -21,6 +21,36 @@ class StreamThreadTest : public StreamFixture {
     ASSERT_TRUE(fake.threads.event.PulseWhenWaiting(kPatience));
     ASSERT_TRUE(fake.threads.event.WaitForWaits(waits + 1, kPatience));
   }
+
+  // A refill that hangs inside its fill until the test opens the gate.
+  struct Gate {
+    SoundStream* stream;
+    std::atomic<bool> inside{false};
+    std::atomic<bool> open{false};
+    uint8_t block[kBlockBytes] = {};
+  };
+
+  Gate gate;
+
+  // Starts the stream and wakes it with the cursor in the second half: returns once the thread hangs
+  // in the refill of the first.
+  void StartWithAHangingRefill() {
+    gate.stream = &stream;
+    gate.inside = false;
+    gate.open = false;
+    StreamInit(stream, fake.sound, fake.threads, [](void* context) {
+      Gate& g = *static_cast<Gate*>(context);
+      if (g.stream->filledHalf == 0 && g.stream->playCursor != 0) {
+        g.inside = true;
+        while (!g.open) std::this_thread::yield();
+      }
+      StreamWriteBlock(*g.stream, g.block);
+    }, &gate, window);
+    StreamStart(stream);
+    buffer().SetPlayCursor(35280);
+    ASSERT_TRUE(fake.threads.event.PulseWhenWaiting(kPatience));
+    while (!gate.inside) std::this_thread::yield();
+  }
 };
 
 TEST_F(StreamThreadTest, WakeUpsRefillEachHalfOnceAfterTheCursorLeftIt) {
@@ -88,28 +118,7 @@ TEST_F(StreamThreadTest, StopEndsARefillThatKeepsFindingTheBufferLost) {
 
 TEST_F(StreamThreadTest, ThreadThatDoesNotEndInTimeNeverTouchesAReleasedDevice) {
   // The fill of the next wake-up hangs until the test lets it go; the stop meanwhile gives up waiting.
-  struct Gate {
-    SoundStream* stream;
-    std::atomic<bool> inside{false};
-    std::atomic<bool> open{false};
-    uint8_t block[kBlockBytes] = {};
-  };
-  static Gate gate;
-  gate.stream = &stream;
-  gate.inside = false;
-  gate.open = false;
-  StreamInit(stream, fake.sound, fake.threads, [](void* context) {
-    Gate& g = *static_cast<Gate*>(context);
-    if (g.stream->filledHalf == 0 && g.stream->playCursor != 0) {
-      g.inside = true;
-      while (!g.open) std::this_thread::yield();
-    }
-    StreamWriteBlock(*g.stream, g.block);
-  }, &gate, window);
-  StreamStart(stream);
-  buffer().SetPlayCursor(35280);
-  ASSERT_TRUE(fake.threads.event.PulseWhenWaiting(kPatience));
-  while (!gate.inside) std::this_thread::yield();
+  ASSERT_NO_FATAL_FAILURE(StartWithAHangingRefill());
 
   fake.threads.thread.ForceJoinTimeout(true);
   const int locksBefore = buffer().Locks();
@@ -164,28 +173,7 @@ TEST_F(StreamThreadTest, HoldStopsPlaybackAndRefillsUntilPlayOnWhichCanRenderBot
 }
 
 TEST_F(StreamThreadTest, HoldWaitsForARefillInProgressToEnd) {
-  struct Gate {
-    SoundStream* stream;
-    std::atomic<bool> inside{false};
-    std::atomic<bool> open{false};
-    uint8_t block[kBlockBytes] = {};
-  };
-  static Gate gate;
-  gate.stream = &stream;
-  gate.inside = false;
-  gate.open = false;
-  StreamInit(stream, fake.sound, fake.threads, [](void* context) {
-    Gate& g = *static_cast<Gate*>(context);
-    if (g.stream->filledHalf == 0 && g.stream->playCursor != 0) {
-      g.inside = true;
-      while (!g.open) std::this_thread::yield();
-    }
-    StreamWriteBlock(*g.stream, g.block);
-  }, &gate, window);
-  StreamStart(stream);
-  buffer().SetPlayCursor(35280);
-  ASSERT_TRUE(fake.threads.event.PulseWhenWaiting(kPatience));
-  while (!gate.inside) std::this_thread::yield();
+  ASSERT_NO_FATAL_FAILURE(StartWithAHangingRefill());
 
   std::atomic<bool> held{false};
   std::thread holder([&] {
