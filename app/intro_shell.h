@@ -14,9 +14,10 @@ inline constexpr char kWindowTitle[] = "Zelvo!";
 // The exit code after a display failure has been shown: a failure is not reported as success.
 constexpr int kDisplayFailureExitCode = 1;
 // How long the loop waits for the next message while the window lacks the focus, instead of spinning:
-// the focus coming back is a message and ends the wait at once, so the wait only bounds how long a
-// wake-up that is not a message (a termination signal on some systems) may go unnoticed.
-constexpr uint32_t kUnfocusedWait = 250;
+// the focus coming back is a message and ends the wait at once, and so does a termination signal where
+// the window system's wait is interrupted by one (SDL on X11). The bound only limits how long a wake-up
+// that is not a message may go unnoticed elsewhere; each expiry wakes an idle process for nothing.
+constexpr uint32_t kUnfocusedWait = 1000;
 constexpr uint32_t kStartPause = 500;      // ms of music before the first frame
 constexpr uint32_t kShutdownPause = 10;    // ms between the music's stop and the display's release
 constexpr int kShutdownFrames = 4;            // black frames at shutdown: both buffers of the chain and more
