@@ -94,23 +94,12 @@ case $case_name in
     done
     ;;
   broken)
+    # Through decodebin, and straight into a sink with nothing between, where the error comes soonest and
+    # must not race a preroll: every run ends with the loader's reason and shuts down.
     head -c 1000 "$work/intro.fc14" >"$work/broken.fc14"
-    status=0
-    gst-launch-1.0 filesrc location="$work/broken.fc14" ! decodebin ! fakesink >"$work/log" 2>&1 || status=$?
-    cat "$work/log"
-    [ "$status" -ne 0 ] || { echo "FAIL: the pipeline ended with success"; exit 1; }
-    [ "$status" -lt 128 ] || { echo "FAIL: gst-launch-1.0 died with signal $((status - 128))"; exit 1; }
-    grep -q "FC14 module rejected: pattern table reaches past the end of the file" "$work/log" ||
-      { echo "FAIL: no error naming the reason"; exit 1; }
-    grep -q "Freeing pipeline" "$work/log" || { echo "FAIL: the pipeline was not shut down"; exit 1; }
-    # Straight into a sink, with no decodebin between: the error must not race a preroll (it once left
-    # gst-launch-1.0 waiting in about one run of ten), so a few runs each have to end by themselves.
-    for run in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
-      status=0
-      timeout 10 gst-launch-1.0 -q filesrc location="$work/broken.fc14" ! fc14dec ! fakesink >"$work/log" 2>&1 ||
-        status=$?
-      [ "$status" -eq 1 ] || { cat "$work/log"; echo "FAIL: bare pipeline run $run ended with $status"; exit 1; }
-    done
+    reason="FC14 module rejected: pattern table reaches past the end of the file"
+    "$bin/gst_error_check" 3 "$reason" "filesrc location=\"$work/broken.fc14\" ! decodebin ! fakesink"
+    "$bin/gst_error_check" 50 "$reason" "filesrc location=\"$work/broken.fc14\" ! fc14dec ! fakesink"
     echo "broken module: the pipeline ends with the loader's reason"
     ;;
   *)
