@@ -1,5 +1,5 @@
 // The records of the running intro: the music, the display, the visuals with their FrameBuffer and
-// ColourTable, the main window and the active flag. The program owns one instance, in static storage.
+// ColourTable, and the active flag. The program owns one instance, in static storage.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +19,7 @@ struct Intro {
   IntroVisuals visuals;
   FrameBuffer frame;
   ColourTable colours;
-  WindowHandle MainWindow;      // set once when the window is created
-  uint32_t ActiveFlag;          // the wParam of the last WM_ACTIVATEAPP; 0 after Esc
+  uint32_t ActiveFlag;          // the on value of the last activation, 0 after a deactivation or Esc
   const Platform* platform;     // the systems the intro runs on
 };
 

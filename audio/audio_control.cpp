@@ -9,25 +9,23 @@ namespace {
 void RenderBlockRoutine(void* context) { RenderBlock(*static_cast<SoundOutput*>(context)); }
 }  // namespace
 
-void AudioInit(SoundOutput& output, SoundSystem& sound, ThreadSystem& threads, TickCallback tickCallback,
-               void* tickContext, WindowHandle window) {
+void AudioInit(SoundOutput& output, LoopingSound& sound, StreamTiming& timing, TickCallback tickCallback,
+               void* tickContext) {
   AudioReset(output.audio);
   output.audio.tickCallback = tickCallback;
   output.audio.tickContext = tickContext;
-  StreamInit(output.stream, sound, threads, RenderBlockRoutine, &output, window);
+  StreamInit(output.stream, sound, timing, RenderBlockRoutine, &output);
   // Set even when the stream failed: a failed stream is known by its own initialised flag.
   output.audio.audioOk = 1;
 }
 
 void AudioStart(SoundOutput& output) {
   if (output.audio.audioOk == 0) return;
-  output.audio.running = 1;
   StreamStart(output.stream);
 }
 
 void AudioStop(SoundOutput& output) {
   if (output.audio.audioOk == 0) return;
-  output.audio.running = 0;
   StreamStop(output.stream);
 }
 

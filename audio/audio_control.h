@@ -5,7 +5,7 @@
 
 #include "audio/paula_voice.h"
 #include "audio/sound_stream.h"
-#include "platform/sound_device.h"
+#include "platform/looping_sound.h"
 #include "platform/stream_timing.h"
 
 namespace zelvo {
@@ -16,15 +16,15 @@ struct SoundOutput {
   SoundStream stream;
 };
 
-// Resets the voices, registers tickCallback(tickContext), sets up the stream for window and sets
-// audioOk, also when the stream could not be set up (the stream then does nothing: silence).
-void AudioInit(SoundOutput& output, SoundSystem& sound, ThreadSystem& threads, TickCallback tickCallback,
-               void* tickContext, WindowHandle window);
+// Resets the voices, registers tickCallback(tickContext), sets up the stream and sets audioOk, also when
+// the stream could not be set up (the stream then does nothing: silence).
+void AudioInit(SoundOutput& output, LoopingSound& sound, StreamTiming& timing, TickCallback tickCallback,
+               void* tickContext);
 
-// If audioOk: running = 1 and the stream starts (two blocks are rendered first, on this thread).
+// If audioOk: the stream starts (two blocks are rendered first, on this thread).
 void AudioStart(SoundOutput& output);
 
-// If audioOk: running = 0 and the stream stops; the stream thread has ended when it returns.
+// If audioOk: the stream stops; the stream thread has ended when it returns.
 void AudioStop(SoundOutput& output);
 
 // The stream's fill routine: unless audioOk is 0, mixes ten ticks into the output block and writes it

@@ -49,7 +49,6 @@ struct MixFrame {
 // The one record of the sound output: audio control flags, the voices, the mixer's working memory.
 struct AudioState {
   uint32_t audioOk;               // set by AudioInit; guards AudioStart, AudioStop and RenderBlock
-  uint32_t running;               // set by AudioStart, cleared by AudioStop
   TickCallback tickCallback;      // or null: ticks are then mixed without a call
   void* tickContext;              // handed to tickCallback
   uint8_t* writePosition;         // where ConvertTick stores the next tick, inside outputBlock

@@ -8,97 +8,92 @@ namespace zelvo {
 
 namespace {
 
-constexpr uint32_t kPrimaryCaps = kDdscapsPrimarySurface | kDdscapsFlip | kDdscapsComplex | kDdscapsVideoMemory;
 constexpr uint32_t kReleasePause = 100;   // ms after the release
 
 bool Fail(DisplayState& display, const char* message) {
-  display.windows->MessageBoxA(display.ownerWindow, message, kDisplayCaption, kMbOk);
+  display.window->ShowMessage(message, kDisplayCaption);
   return false;
+}
+
+// The message for each step of opening the screen that can fail.
+const char* OpenFailureMessage(ScreenOpen result) {
+  switch (result) {
+    case ScreenOpen::kNoDevice:
+      return kInitDirectDrawFailed;
+    case ScreenOpen::kNotExclusive:
+      return kCooperativeLevelFailed;
+    case ScreenOpen::kNoMode:
+      return kDisplayModeFailed;
+    case ScreenOpen::kNoFront:
+      return kPrimarySurfaceFailed;
+    case ScreenOpen::kNoBackBuffer:
+    case ScreenOpen::kOpen:
+      break;
+  }
+  return kSecondarySurfaceFailed;
 }
 
 }  // namespace
 
-bool InitDisplay(DisplayState& display, DisplaySystem& system, WindowSystem& windows, WindowHandle owner) {
-  display.ownerWindow = owner;
-  display.windows = &windows;
-  if (system.DirectDrawCreate(&display.directDraw) != kOk) return Fail(display, kInitDirectDrawFailed);
-  if (display.directDraw->SetCooperativeLevel(owner, kDdsclExclusive | kDdsclFullscreen) != kOk) {
-    return Fail(display, kCooperativeLevelFailed);
-  }
-  if (display.directDraw->SetDisplayMode(kDisplayModeWidth, kDisplayModeHeight, kDisplayModeBitsPerPixel) != kOk) {
-    return Fail(display, kDisplayModeFailed);
-  }
-  SurfaceDesc& desc = display.surfaceDesc;
-  desc = SurfaceDesc{};
-  desc.dwSize = kSurfaceDescBytes;
-  desc.dwFlags = kDdsdCaps | kDdsdBackBufferCount;
-  desc.ddsCaps = kPrimaryCaps;
-  desc.dwBackBufferCount = 1;
-  if (display.directDraw->CreateSurface(desc, &display.primary) != kOk) return Fail(display, kPrimarySurfaceFailed);
-  desc.dwSize = kSurfaceDescBytes;
-  desc.ddsCaps = kDdscapsBackBuffer;
-  if (display.primary->GetAttachedSurface(desc.ddsCaps, &display.backBuffer) != kOk) {
-    return Fail(display, kSecondarySurfaceFailed);
-  }
+bool InitDisplay(DisplayState& display, Screen& screen, Window& window) {
+  display.window = &window;
+  display.screen = &screen;   // from here on ReleaseDisplay closes what the open made
+  const ScreenOpen result = screen.Open();
+  if (result != ScreenOpen::kOpen) return Fail(display, OpenFailureMessage(result));
   return true;
 }
 
 LockOutcome LockBackBuffer(DisplayState& display) {
+  Screen& screen = *display.screen;
   for (int tries = 0; tries < kLockTries; ++tries) {
-    const PlatformResult result = display.backBuffer->Lock(display.surfaceDesc, kDdlockWait);
-    if (result == kOk) return LockOutcome::kLocked;
-    if (result != kSurfaceLost) {
-      Fail(display, kLockSurfaceFailed);
-      return LockOutcome::kFailed;
+    switch (screen.Lock(display.lock)) {
+      case LockResult::kReady:
+        return LockOutcome::kLocked;
+      case LockResult::kLost:
+        // The back buffer was made together with the front one; when it cannot be restored on its own,
+        // restoring the front buffer brings back both.
+        if (!screen.RestoreBackBuffer()) screen.RestoreFront();
+        break;
+      case LockResult::kFailed:
+        Fail(display, kLockSurfaceFailed);
+        return LockOutcome::kFailed;
     }
-    // The back buffer was made together with the primary as one chain; when it cannot be restored on
-    // its own, restoring the primary brings back the whole chain.
-    if (display.backBuffer->Restore() != kOk) static_cast<void>(display.primary->Restore());
   }
   return LockOutcome::kLost;
 }
 
 void FlipFrame(DisplayState& display) {
-  static_cast<void>(display.backBuffer->Unlock(display.surfaceDesc.lpSurface));
-  if (display.primary->Flip(nullptr, kDdflipWait) == kSurfaceLost) {
+  Screen& screen = *display.screen;
+  screen.Unlock();
+  if (screen.Flip() == FlipResult::kLost) {
     // That frame is not shown; the next one flips as usual.
-    if (display.primary->IsLost() != kOk) static_cast<void>(display.primary->Restore());
+    if (screen.FrontLost()) screen.RestoreFront();
   }
 }
 
 bool PresentFrame(DisplayState& display, IntroVisuals& visuals, FrameBuffer& frame, const ColourTable& colours,
                   uint32_t activeFlag) {
-  ComposeFrame(visuals, frame, activeFlag, display.windows->GetTickCount());
-  display.surfaceDesc.dwSize = kSurfaceDescBytes;
-  display.surfaceDesc.dwFlags = kDdsdPitch;
+  ComposeFrame(visuals, frame, activeFlag, display.window->Milliseconds());
   switch (LockBackBuffer(display)) {
     case LockOutcome::kLocked:
       break;
     case LockOutcome::kLost:
       // Without a flip nothing waits for the display: pause, so the loop does not spin while lost.
-      display.windows->Sleep(kLostFramePause);
+      display.window->Sleep(kLostFramePause);
       return true;
     case LockOutcome::kFailed:
       return false;
   }
-  BlitFrame(frame, colours, static_cast<uint8_t*>(display.surfaceDesc.lpSurface), display.surfaceDesc.lPitch);
+  BlitFrame(frame, colours, display.lock.pixels, display.lock.pitch);
   FlipFrame(display);
   return true;
 }
 
 void ReleaseDisplay(DisplayState& display) {
-  if (display.directDraw == nullptr) return;
-  if (display.backBuffer != nullptr) {
-    display.backBuffer->Release();
-    display.backBuffer = nullptr;
-  }
-  if (display.primary != nullptr) {
-    display.primary->Release();
-    display.primary = nullptr;
-  }
-  display.directDraw->Release();
-  display.directDraw = nullptr;
-  display.windows->Sleep(kReleasePause);
+  if (display.screen == nullptr) return;
+  display.screen->Close();
+  display.screen = nullptr;
+  display.window->Sleep(kReleasePause);
 }
 
 }  // namespace zelvo

@@ -1,14 +1,14 @@
-// The display device and the presentation of frames: sets up the exclusive 800 x 600 x 16 mode with a
-// flipping primary and one back buffer, and once per frame composes, locks the back buffer, blows the
-// FrameBuffer up 2 x 2 into it, unlocks and flips. Lost surfaces are restored without a message; every
-// other failure is shown in a message box and reported to the caller, which ends the program.
+// The display device and the presentation of frames: opens the 800 x 600 x 16 screen with a front and a
+// back buffer, and once per frame composes, locks the back buffer, blows the FrameBuffer up 2 x 2 into
+// it, unlocks and flips. Lost buffers are restored without a message; every other failure is shown in a
+// message box and reported to the caller, which ends the program.
 #pragma once
 
 #include <cstdint>
 
 #include "display/colour_table.h"
-#include "platform/display_surface.h"
-#include "platform/window_system.h"
+#include "platform/screen.h"
+#include "platform/window.h"
 #include "visuals/frame_buffer.h"
 #include "visuals/frame_composer.h"
 
@@ -16,12 +16,9 @@ namespace zelvo {
 
 // One per program.
 struct DisplayState {
-  DisplayDevice* directDraw;     // none before InitDisplay and after ReleaseDisplay
-  DisplaySurface* primary;       // the front of the flipping chain
-  DisplaySurface* backBuffer;    // attached to primary; all drawing goes here
-  SurfaceDesc surfaceDesc;       // creates the primary, and after every lock holds lPitch and lpSurface
-  WindowHandle ownerWindow;      // owns the message boxes; the window of the cooperative level
-  WindowSystem* windows;         // message boxes, clock and sleep
+  Screen* screen;      // none before InitDisplay and after ReleaseDisplay
+  ScreenLock lock;     // after every lock: the first pixel and the pitch, for the blit
+  Window* window;      // owns the message boxes; the clock and the pauses
 };
 
 // Tries a lost back buffer this many times per frame before the frame is dropped.
@@ -38,32 +35,32 @@ inline constexpr char kPrimarySurfaceFailed[] = "Couldn't create primary surface
 inline constexpr char kSecondarySurfaceFailed[] = "Couldn't create secondary surface";
 inline constexpr char kLockSurfaceFailed[] = "Couldn't lock surface";
 
-// Sets up the display for owner in five steps. Returns true when all succeeded; on the first failure
-// shows its message (owner, "Zelvo!", MB_OK) and returns false with the state as far as it came.
-bool InitDisplay(DisplayState& display, DisplaySystem& system, WindowSystem& windows, WindowHandle owner);
+// Opens the screen for the window. Returns true when it opened; otherwise shows the message of the step
+// that failed (owned by the window, caption "Zelvo!") and returns false with the screen as far as it came.
+bool InitDisplay(DisplayState& display, Screen& screen, Window& window);
 
 // How a lock of the back buffer ended.
 enum class LockOutcome {
-  kLocked,    // locked: surfaceDesc holds lPitch and lpSurface
+  kLocked,    // locked: lock holds the first pixel and the pitch
   kLost,      // still lost after kLockTries restores: nothing locked, the frame is to be dropped
   kFailed,    // any other failure: "Couldn't lock surface" has been shown
 };
 
-// Locks the whole back buffer; a lost surface is restored (the whole chain when the back buffer alone
+// Locks the whole back buffer; a lost one is restored (with the front buffer when the back buffer alone
 // cannot be) and locked again, at most kLockTries times.
 LockOutcome LockBackBuffer(DisplayState& display);
 
-// Unlocks the back buffer and flips. A lost flip restores the primary if it is still lost and drops
-// the frame; other flip results are ignored.
+// Unlocks the back buffer and flips. A lost flip restores the front buffer if it is still lost and
+// drops the frame.
 void FlipFrame(DisplayState& display);
 
 // Composes (ComposeFrame with activeFlag and the millisecond clock), locks, blits and flips. Returns
-// false only after a lock failure other than a lost surface, whose message has then been shown.
+// false only after a lock failure other than a lost buffer, whose message has then been shown.
 bool PresentFrame(DisplayState& display, IntroVisuals& visuals, FrameBuffer& frame, const ColourTable& colours,
                   uint32_t activeFlag);
 
-// If set up: releases the back buffer, the primary and the device, in that order, clearing each
-// reference, then pauses 100 ms. Otherwise nothing.
+// If set up: closes the screen (the back buffer, the front buffer, the device, in that order) and clears
+// the reference, then pauses 100 ms. Otherwise nothing.
 void ReleaseDisplay(DisplayState& display);
 
 }  // namespace zelvo

@@ -5,12 +5,11 @@
 #include <cstdint>
 
 #include "display/colour_table.h"
+#include "platform/screen.h"
 #include "visuals/frame_buffer.h"
 
 namespace zelvo {
 
-inline constexpr int kScreenWidth = 800;
-inline constexpr int kScreenHeight = 600;
 inline constexpr int kFirstShownRow = 32;       // FrameBuffer rows 32-267 reach the screen
 inline constexpr int kShownRows = 236;
 inline constexpr int kFirstPictureLine = 64;    // screen lines 64-535 show them

@@ -1,19 +1,19 @@
-// The platform layer as one bundle: the four systems the program shell hands down to the display, the
-// sound stream and itself. A backend (SDL2, Win32, the test fakes) provides one object of each.
+// The platform seam as one bundle: the window, the screen, the looping sound and the stream's timing.
+// A backend (SDL2, Win32, the web page, the test fakes) provides one object of each.
 #pragma once
 
-#include "platform/display_surface.h"
-#include "platform/sound_device.h"
+#include "platform/looping_sound.h"
+#include "platform/screen.h"
 #include "platform/stream_timing.h"
-#include "platform/window_system.h"
+#include "platform/window.h"
 
 namespace zelvo {
 
 struct Platform {
-  WindowSystem& window;
-  DisplaySystem& display;
-  SoundSystem& sound;
-  ThreadSystem& threads;
+  Window& window;
+  Screen& screen;
+  LoopingSound& sound;
+  StreamTiming& timing;
 };
 
 }  // namespace zelvo

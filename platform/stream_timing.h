@@ -1,66 +1,52 @@
-// What the sound stream needs besides the device: an auto-reset wake event whose pulses are not queued,
-// a periodic timer that pulses it, the system timer resolution, and a thread created suspended at the
-// highest priority the system grants, with a timed join (the shape of KERNEL32 and the WINMM timer).
+// What the sound stream needs besides the device: a wake that beats at a fixed period (a beat that
+// finds nobody waiting is lost, not kept), a timed wait for it, one thread of the highest priority the
+// system grants that starts held back, a timed wait for that thread to end, and a finer system timer
+// for the time of playback. One stream uses it at a time.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/platform_types.h"
-
 namespace zelvo {
 
-constexpr int32_t kThreadPriorityTimeCritical = 15;   // THREAD_PRIORITY_TIME_CRITICAL
-
-// An auto-reset event that is never left signalled (PulseEvent semantics).
-class WakeEvent {
- public:
-  virtual ~WakeEvent() = default;
-  // Releases one thread that waits at this moment; when none waits the pulse is lost, not kept.
-  virtual void PulseEvent() = 0;
-  // Waits for the next pulse at most milliseconds: kWaitObject0 when pulsed, kWaitTimeout when not.
-  virtual uint32_t WaitForSingleObject(uint32_t milliseconds) = 0;
-  // Ends the caller's use of the event; no timer may pulse it afterwards (kill the timer first).
-  virtual void CloseHandle() = 0;
+// What the stream thread does: run is its whole life (until the stream asks it to quit); onWake is one
+// wake-up's work, for a backend without threads that calls it on every beat instead of running run.
+struct StreamThreadWork {
+  void (*run)(void* context);
+  void (*onWake)(void* context);
+  void* context;
 };
 
-// The routine a thread runs; its result is the thread's exit code.
-using ThreadRoutine = uint32_t (*)(void* context);
-
-// A thread made by ThreadSystem::CreateThread.
-class PlatformThread {
- public:
-  virtual ~PlatformThread() = default;
-  // Asks for priority (kThreadPriorityTimeCritical): the backend grants the highest it can; it may take
-  // effect only once the thread runs. 0 when asked for successfully.
-  virtual PlatformResult SetThreadPriority(int32_t priority) = 0;
-  // Lets a suspended thread run its routine; on a thread already running it does nothing. Everything
-  // written before the call is visible to the routine.
-  virtual void ResumeThread() = 0;
-  // Waits at most milliseconds for the routine to return: kWaitObject0 when it has (everything it wrote is
-  // then visible), kWaitTimeout when it still runs.
-  virtual uint32_t WaitForSingleObject(uint32_t milliseconds) = 0;
-  // Ends the caller's use of the handle; a thread that still runs goes on, detached. A thread that was
-  // never resumed does not run its routine at all.
-  virtual void CloseHandle() = 0;
+enum class WakeResult : uint8_t {
+  kWoken,      // a beat came
+  kTimedOut,   // the time ran out first
 };
 
-// Events, threads and the multimedia timer.
-class ThreadSystem {
+class StreamTiming {
  public:
-  virtual ~ThreadSystem() = default;
-  // An auto-reset event, not signalled; null on failure.
-  virtual WakeEvent* CreateEventA() = 0;
-  // A thread that will run routine(context), created suspended; null on failure.
-  virtual PlatformThread* CreateThread(ThreadRoutine routine, void* context) = 0;
-  // Pulses event every delay milliseconds (periodic, TIME_CALLBACK_EVENT_PULSE) until killed; the first
-  // pulse comes delay ms after the call. Returns the timer's identifier, 0 on failure.
-  virtual uint32_t timeSetEvent(uint32_t delay, uint32_t resolution, WakeEvent& event) = 0;
-  // Stops the timer; when it returns, the timer pulses no more.
-  virtual void timeKillEvent(uint32_t timerId) = 0;
-  // Asks for a system timer resolution of milliseconds until the matching timeEndPeriod.
-  virtual void timeBeginPeriod(uint32_t milliseconds) = 0;
-  // Gives back what the matching timeBeginPeriod asked for.
-  virtual void timeEndPeriod(uint32_t milliseconds) = 0;
+  virtual ~StreamTiming() = default;
+  // Makes the wake, not beating yet. False on failure.
+  virtual bool OpenWake() = 0;
+  // Makes the stream thread for work, held back, at the highest priority the system grants (time
+  // critical where there is such a thing). False on failure.
+  virtual bool OpenThread(const StreamThreadWork& work) = 0;
+  // Starts the beat: the wake beats every periodMs, the first beat periodMs from now. False on failure.
+  virtual bool StartBeat(uint32_t periodMs) = 0;
+  // Lets the held-back thread run; on a running thread nothing. What was written before is visible to it.
+  virtual void StartThread() = 0;
+  // Asks the system for a timer resolution of periodMs for the time of playback / gives it back.
+  virtual void HoldTimerResolution(uint32_t periodMs) = 0;
+  virtual void ReleaseTimerResolution(uint32_t periodMs) = 0;
+  // On the stream thread: waits for the next beat, at most timeoutMs.
+  virtual WakeResult WaitForWake(uint32_t timeoutMs) = 0;
+  // Waits at most timeoutMs for the stream thread to end: true when it has (everything it wrote is then
+  // visible), false when it still runs. A thread never started ends at once without running its work.
+  virtual bool JoinThread(uint32_t timeoutMs) = 0;
+  // Stops the beat: when it returns, no beat comes any more.
+  virtual void StopBeat() = 0;
+  // Gives back the thread (one that still runs goes on, detached) and the wake (only when no thread
+  // can still wait for it). Nothing of what was never made.
+  virtual void CloseThread() = 0;
+  virtual void CloseWake() = 0;
 };
 
 }  // namespace zelvo

@@ -4,10 +4,10 @@
 
 namespace zelvo {
 
-void MusicInit(Music& music, SoundSystem& sound, ThreadSystem& threads, WindowHandle window) {
+void MusicInit(Music& music, LoopingSound& sound, StreamTiming& timing) {
   ReplayerReset(music.replayer);
   music.binding = ReplayerBinding{&music.replayer, &music.output.audio};
-  AudioInit(music.output, sound, threads, ReplayerTickCallback, &music.binding, window);
+  AudioInit(music.output, sound, timing, ReplayerTickCallback, &music.binding);
   StoreFlag(music.replayer.musicInitialised, 1);
 }
 

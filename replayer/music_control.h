@@ -16,9 +16,9 @@ struct Music {
   ReplayerBinding binding;
 };
 
-// Clears the replayer, sets up the sound output for window with ReplayerTick as the tick routine (its
-// outcome is not looked at) and marks the music initialised.
-void MusicInit(Music& music, SoundSystem& sound, ThreadSystem& threads, WindowHandle window);
+// Clears the replayer, sets up the sound output with ReplayerTick as the tick routine (its outcome is not
+// looked at) and marks the music initialised.
+void MusicInit(Music& music, LoopingSound& sound, StreamTiming& timing);
 
 // Unless MusicInit has not run: starts the sound output, and after it returns marks the music playing
 // (so the two blocks rendered inside the start are silence).

@@ -1,0 +1,47 @@
+// The sound device as the stream uses it: one looping buffer in the stream format (PCM, 44100 Hz, 16-bit
+// signed, two channels, left first) that plays round and round from its start, with an exact play
+// position, written region by region while it plays. A buffer whose memory the system took away is
+// reported lost and can be restored. Open, Rewind, Play, Stop and Close come from the main thread;
+// PlayPosition, Write and Restore from the stream thread while it runs, or from the main thread while
+// it does not.
+#pragma once
+
+#include <cstdint>
+
+namespace zelvo {
+
+// The stream format.
+constexpr uint32_t kStreamRate = 44100;        // frames per second
+constexpr uint32_t kStreamChannels = 2;        // left first
+constexpr uint32_t kStreamFrameBytes = 4;      // two 16-bit samples
+
+enum class WriteResult : uint8_t {
+  kDone,     // the bytes are in the buffer
+  kLost,     // the buffer's memory was lost: nothing written; restore it, then write again
+  kFailed,   // any other failure: nothing written
+};
+
+class LoopingSound {
+ public:
+  virtual ~LoopingSound() = default;
+  // Opens the default sound device, tied to the window in front now, with a buffer of bytes (a whole
+  // number of frames) in the stream format, silent and stopped at position 0. False when there is no
+  // device or it refuses: nothing stays open and the program runs silent.
+  virtual bool Open(uint32_t bytes) = 0;
+  // Moves the play position to the buffer's start.
+  virtual void Rewind() = 0;
+  // Plays from the play position, round and round, until Stop.
+  virtual void Play() = 0;
+  // Stops playing; the play position stays where it is.
+  virtual void Stop() = 0;
+  // The byte offset (0 .. bytes - 1) of the sound being heard now.
+  virtual uint32_t PlayPosition() = 0;
+  // Writes count bytes from data at byte offset (offset + count within the buffer).
+  virtual WriteResult Write(uint32_t offset, const uint8_t* data, uint32_t count) = 0;
+  // Gives a lost buffer its memory back (contents undefined until written again).
+  virtual void Restore() = 0;
+  // Closes the device and its buffer. Nothing when not open.
+  virtual void Close() = 0;
+};
+
+}  // namespace zelvo
