@@ -1,5 +1,6 @@
-// The record the test fakes keep of the platform calls that matter for order: one line per call, in the
-// order made, from any thread. Tests read it to check sequences such as the shutdown order.
+// The record the test fakes keep of the seam calls whose order is behaviour (the start-up, the shutdown,
+// the stream's start and stop), one line per call in the seam's words ("screen.Open", "sound.Play"), in
+// the order made, from any thread. Tests read it to check such sequences.
 #pragma once
 
 #include <mutex>

@@ -1,290 +1,194 @@
-// The test fakes of the sound device and its buffers.
-#include "platform/fake/fake_sound.h"
+// The test fake of the looping sound buffer.
+#include "platform/fake/fake_looping_sound.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 namespace zelvo {
 
-FakeSoundBuffer::FakeSoundBuffer(FakeLog& log, FakeSoundDevice& device, std::string name)
-    : log_(log), device_(device), name_(std::move(name)) {}
+FakeLoopingSound::FakeLoopingSound(FakeLog& log) : log_(log) {}
 
-void FakeSoundBuffer::CheckAlive(const char* call) const {
-  if (device_.Released() || released_) device_.NoteUseAfterRelease(name_ + "." + call);
+void FakeLoopingSound::CheckOpen() {
+  if (!open_) ++misuse_;
 }
 
-PlatformResult FakeSoundBuffer::SetFormat(const WaveFormat& format) {
+bool FakeLoopingSound::Open(uint32_t bytes) {
   std::lock_guard lock(mutex_);
-  CheckAlive("SetFormat");
-  format_ = format;
-  log_.Add(name_ + ".SetFormat");
-  return formatResult_;
+  ++opens_;
+  log_.Add("sound.Open " + std::to_string(bytes));
+  if (open_) ++misuse_;
+  if (noDevice_) return false;
+  memory_.assign(bytes, 0);
+  open_ = true;
+  return true;
 }
 
-PlatformResult FakeSoundBuffer::SetCurrentPosition(uint32_t offset) {
+void FakeLoopingSound::Rewind() {
   std::lock_guard lock(mutex_);
-  CheckAlive("SetCurrentPosition");
-  position_ = offset;
-  log_.Add(name_ + ".SetCurrentPosition " + std::to_string(offset));
-  return kOk;
+  CheckOpen();
+  ++rewinds_;
+  positions_.clear();
+  position_ = 0;
+  log_.Add("sound.Rewind");
 }
 
-PlatformResult FakeSoundBuffer::Play(uint32_t reserved, uint32_t priority, uint32_t flags) {
+void FakeLoopingSound::Play() {
   std::lock_guard lock(mutex_);
-  CheckAlive("Play");
+  CheckOpen();
   playing_ = true;
-  playFlags_ = flags;
-  log_.Add(name_ + ".Play " + std::to_string(reserved) + " " + std::to_string(priority) + " " +
-           std::to_string(flags));
-  return kOk;
+  log_.Add("sound.Play");
 }
 
-PlatformResult FakeSoundBuffer::Stop() {
+void FakeLoopingSound::Stop() {
   std::lock_guard lock(mutex_);
-  CheckAlive("Stop");
+  CheckOpen();
   playing_ = false;
-  log_.Add(name_ + ".Stop");
-  return kOk;
+  log_.Add("sound.Stop");
 }
 
-PlatformResult FakeSoundBuffer::GetCurrentPosition(uint32_t* playCursor) {
+uint32_t FakeLoopingSound::PlayPosition() {
   std::lock_guard lock(mutex_);
-  CheckAlive("GetCurrentPosition");
-  ++getPositions_;
-  if (!cursors_.empty()) {
-    cursor_ = cursors_.front();
-    cursors_.pop_front();
+  CheckOpen();
+  ++positionReads_;
+  if (!positions_.empty()) {
+    position_ = positions_.front();
+    positions_.pop_front();
   }
-  *playCursor = cursor_;
-  return kOk;
+  return position_;
 }
 
-PlatformResult FakeSoundBuffer::Lock(uint32_t offset, uint32_t bytes, void** audioPtr1, uint32_t* audioBytes1,
-                                     void** audioPtr2, uint32_t* audioBytes2, uint32_t flags) {
+WriteResult FakeLoopingSound::Write(uint32_t offset, const uint8_t* data, uint32_t count) {
   std::lock_guard lock(mutex_);
-  CheckAlive("Lock");
-  ++locks_;
-  log_.Add(name_ + ".Lock " + std::to_string(offset) + " " + std::to_string(bytes) + " " + std::to_string(flags));
-  *audioPtr1 = nullptr;
-  *audioBytes1 = 0;
-  *audioPtr2 = nullptr;
-  *audioBytes2 = 0;
+  CheckOpen();
+  ++writes_;
+  log_.Add("sound.Write " + std::to_string(offset) + " " + std::to_string(count));
   if (loseNext_ > 0 || loseAlways_) {
     if (loseNext_ > 0) --loseNext_;
-    return kBufferLost;
+    return WriteResult::kLost;
   }
-  if (lockFailure_ != kOk) return lockFailure_;
+  if (failWrites_ || !open_) return WriteResult::kFailed;
   const size_t size = memory_.size();
-  if (locked_ || offset >= size || bytes == 0 || bytes > size) return kGenericFailure;
-  // As DirectSound: a range that runs past the end wraps into a second region at the start.
-  uint32_t first = std::min<uint32_t>(bytes, static_cast<uint32_t>(size - offset));
-  if (split_ != 0 && split_ < first) first = split_;
-  *audioPtr1 = memory_.data() + offset;
-  *audioBytes1 = first;
-  if (first < bytes) {
-    const uint32_t secondOffset = (offset + first) % static_cast<uint32_t>(size);
-    *audioPtr2 = memory_.data() + secondOffset;
-    *audioBytes2 = bytes - first;
+  if (offset > size || count > size - offset) {
+    ++misuse_;
+    return WriteResult::kFailed;
   }
-  locked_ = true;
-  return kOk;
+  std::memcpy(memory_.data() + offset, data, count);
+  ++doneWrites_;
+  const size_t half = size < 2 ? 2 : offset / (size / 2);
+  if (half < 2) ++halfWrites_[half];
+  return WriteResult::kDone;
 }
 
-PlatformResult FakeSoundBuffer::Unlock(void* audioPtr1, uint32_t audioBytes1, void*, uint32_t audioBytes2) {
+void FakeLoopingSound::Restore() {
   std::lock_guard lock(mutex_);
-  CheckAlive("Unlock");
-  ++unlocks_;
-  log_.Add(name_ + ".Unlock " + std::to_string(audioBytes1) + " " + std::to_string(audioBytes2));
-  if (!locked_ || audioPtr1 == nullptr) return kGenericFailure;
-  locked_ = false;
-  const auto offset = static_cast<uint8_t*>(audioPtr1) - memory_.data();
-  const auto half = offset / (static_cast<std::ptrdiff_t>(memory_.size()) / 2);
-  if (half == 0 || half == 1) ++halfWrites_[half];
-  return kOk;
-}
-
-PlatformResult FakeSoundBuffer::Restore() {
-  std::lock_guard lock(mutex_);
-  CheckAlive("Restore");
+  CheckOpen();
   ++restores_;
-  log_.Add(name_ + ".Restore");
-  return kOk;
+  log_.Add("sound.Restore");
 }
 
-void FakeSoundBuffer::Release() {
+void FakeLoopingSound::Close() {
   std::lock_guard lock(mutex_);
-  CheckAlive("Release");
-  released_ = true;
-  log_.Add(name_ + ".Release");
+  log_.Add("sound.Close");
+  open_ = false;
+  playing_ = false;
 }
 
-void FakeSoundBuffer::SetPlayCursor(uint32_t cursor) {
+void FakeLoopingSound::SetNoDevice(bool none) {
   std::lock_guard lock(mutex_);
-  cursors_.clear();
-  cursor_ = cursor;
+  noDevice_ = none;
 }
 
-void FakeSoundBuffer::ScriptPlayCursors(const std::vector<uint32_t>& cursors) {
+void FakeLoopingSound::SetPlayPosition(uint32_t position) {
   std::lock_guard lock(mutex_);
-  cursors_.assign(cursors.begin(), cursors.end());
+  positions_.clear();
+  position_ = position;
 }
 
-void FakeSoundBuffer::LoseNextLocks(int count) {
+void FakeLoopingSound::ScriptPlayPositions(const std::vector<uint32_t>& positions) {
+  std::lock_guard lock(mutex_);
+  positions_.assign(positions.begin(), positions.end());
+}
+
+void FakeLoopingSound::LoseNextWrites(int count) {
   std::lock_guard lock(mutex_);
   loseNext_ = count;
 }
 
-void FakeSoundBuffer::LoseAlways(bool lost) {
+void FakeLoopingSound::LoseAlways(bool lost) {
   std::lock_guard lock(mutex_);
   loseAlways_ = lost;
 }
 
-void FakeSoundBuffer::FailLocks(PlatformResult result) {
+void FakeLoopingSound::FailWrites(bool fail) {
   std::lock_guard lock(mutex_);
-  lockFailure_ = result;
+  failWrites_ = fail;
 }
 
-void FakeSoundBuffer::SplitLocks(uint32_t firstRegionBytes) {
-  std::lock_guard lock(mutex_);
-  split_ = firstRegionBytes;
-}
-
-void FakeSoundBuffer::SetFormatResult(PlatformResult result) {
-  std::lock_guard lock(mutex_);
-  formatResult_ = result;
-}
-
-void FakeSoundBuffer::Allocate(uint32_t bytes) {
-  std::lock_guard lock(mutex_);
-  memory_.assign(bytes, 0);
-}
-
-std::vector<uint8_t> FakeSoundBuffer::Bytes(uint32_t offset, uint32_t count) const {
+std::vector<uint8_t> FakeLoopingSound::Bytes(uint32_t offset, uint32_t count) const {
   std::lock_guard lock(mutex_);
   if (offset > memory_.size() || count > memory_.size() - offset) return {};
   return {memory_.begin() + offset, memory_.begin() + offset + count};
 }
 
-uint32_t FakeSoundBuffer::Size() const {
+uint32_t FakeLoopingSound::Size() const {
   std::lock_guard lock(mutex_);
   return static_cast<uint32_t>(memory_.size());
 }
 
-int FakeSoundBuffer::Locks() const {
+bool FakeLoopingSound::IsOpen() const {
   std::lock_guard lock(mutex_);
-  return locks_;
+  return open_;
 }
 
-int FakeSoundBuffer::Unlocks() const {
+int FakeLoopingSound::Opens() const {
   std::lock_guard lock(mutex_);
-  return unlocks_;
+  return opens_;
 }
 
-int FakeSoundBuffer::Restores() const {
+int FakeLoopingSound::Writes() const {
+  std::lock_guard lock(mutex_);
+  return writes_;
+}
+
+int FakeLoopingSound::DoneWrites() const {
+  std::lock_guard lock(mutex_);
+  return doneWrites_;
+}
+
+int FakeLoopingSound::Restores() const {
   std::lock_guard lock(mutex_);
   return restores_;
 }
 
-int FakeSoundBuffer::GetPositions() const {
+int FakeLoopingSound::PositionReads() const {
   std::lock_guard lock(mutex_);
-  return getPositions_;
+  return positionReads_;
 }
 
-int FakeSoundBuffer::HalfWrites(int half) const {
+int FakeLoopingSound::HalfWrites(int half) const {
   std::lock_guard lock(mutex_);
   return half == 0 || half == 1 ? halfWrites_[half] : 0;
 }
 
-bool FakeSoundBuffer::Playing() const {
+bool FakeLoopingSound::Playing() const {
   std::lock_guard lock(mutex_);
   return playing_;
 }
 
-uint32_t FakeSoundBuffer::PlayFlags() const {
-  std::lock_guard lock(mutex_);
-  return playFlags_;
-}
-
-uint32_t FakeSoundBuffer::Position() const {
+uint32_t FakeLoopingSound::Position() const {
   std::lock_guard lock(mutex_);
   return position_;
 }
 
-WaveFormat FakeSoundBuffer::Format() const {
+int FakeLoopingSound::Rewinds() const {
   std::lock_guard lock(mutex_);
-  return format_;
+  return rewinds_;
 }
 
-bool FakeSoundBuffer::Released() const {
+int FakeLoopingSound::Misuse() const {
   std::lock_guard lock(mutex_);
-  return released_;
-}
-
-FakeSoundDevice::FakeSoundDevice(FakeLog& log)
-    : primary(log, *this, "primary"), stream(log, *this, "stream"), log_(log) {}
-
-PlatformResult FakeSoundDevice::SetCooperativeLevel(WindowHandle window, uint32_t level) {
-  if (Released()) NoteUseAfterRelease("device.SetCooperativeLevel");
-  cooperativeWindow = window;
-  cooperativeLevel = level;
-  log_.Add("sound.SetCooperativeLevel " + std::to_string(level));
-  return cooperativeResult;
-}
-
-PlatformResult FakeSoundDevice::CreateSoundBuffer(const SoundBufferDesc& desc, SoundBuffer** buffer) {
-  if (Released()) NoteUseAfterRelease("device.CreateSoundBuffer");
-  *buffer = nullptr;
-  const bool isPrimary = (desc.dwFlags & kDsbcapsPrimaryBuffer) != 0;
-  log_.Add(std::string("sound.CreateSoundBuffer ") + (isPrimary ? "primary" : "stream"));
-  if (isPrimary) {
-    primaryDesc = desc;
-    if (primaryResult != kOk) return primaryResult;
-    *buffer = &primary;
-    return kOk;
-  }
-  streamDesc = desc;
-  if (desc.lpwfxFormat != nullptr) streamFormat = *desc.lpwfxFormat;
-  if (streamResult != kOk) return streamResult;
-  stream.Allocate(desc.dwBufferBytes);
-  *buffer = &stream;
-  return kOk;
-}
-
-void FakeSoundDevice::Release() {
-  {
-    std::lock_guard lock(mutex_);
-    if (released_) ++useAfterRelease_;
-    released_ = true;
-  }
-  log_.Add("sound.Release");
-}
-
-bool FakeSoundDevice::Released() const {
-  std::lock_guard lock(mutex_);
-  return released_;
-}
-
-int FakeSoundDevice::UseAfterRelease() const {
-  std::lock_guard lock(mutex_);
-  return useAfterRelease_;
-}
-
-void FakeSoundDevice::NoteUseAfterRelease(const std::string& call) {
-  {
-    std::lock_guard lock(mutex_);
-    ++useAfterRelease_;
-  }
-  log_.Add("USE AFTER RELEASE " + call);
-}
-
-FakeSoundSystem::FakeSoundSystem(FakeLog& log) : device(log), log_(log) {}
-
-PlatformResult FakeSoundSystem::DirectSoundCreate(SoundDevice** result) {
-  ++creates;
-  log_.Add("sound.DirectSoundCreate");
-  *result = nullptr;
-  if (createResult != kOk) return createResult;
-  *result = &device;
-  return kOk;
+  return misuse_;
 }
 
 }  // namespace zelvo

@@ -1,10 +1,10 @@
 // All test fakes together, sharing one call log, and the Platform bundle that hands them out.
 #pragma once
 
-#include "platform/fake/fake_display.h"
 #include "platform/fake/fake_log.h"
-#include "platform/fake/fake_sound.h"
-#include "platform/fake/fake_threads.h"
+#include "platform/fake/fake_looping_sound.h"
+#include "platform/fake/fake_screen.h"
+#include "platform/fake/fake_stream_timing.h"
 #include "platform/fake/fake_window.h"
 #include "platform/platform.h"
 
@@ -12,12 +12,14 @@ namespace zelvo {
 
 struct FakePlatform {
   FakeLog log;
-  FakeWindowSystem window{log};
-  FakeDisplaySystem display{log};
-  FakeSoundSystem sound{log};
-  FakeThreadSystem threads{log};
+  FakeWindow window{log};
+  FakeScreen screen{log, window};
+  FakeLoopingSound sound{log};
+  // Last, so that it goes first: the stream thread is joined while the others still exist.
+  FakeStreamTiming timing{log};
 
-  Platform platform() { return Platform{window, display, sound, threads}; }
+  // The seam over these fakes.
+  Platform platform() { return Platform{window, screen, sound, timing}; }
 };
 
 }  // namespace zelvo

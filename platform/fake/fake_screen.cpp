@@ -1,151 +1,116 @@
-// The test fakes of the display device and its flipping chain.
-#include "platform/fake/fake_display.h"
-
-#include <string>
+// The test fake of the screen and its two buffers.
+#include "platform/fake/fake_screen.h"
 
 namespace zelvo {
 
-FakeSurface::FakeSurface(FakeLog& log, FakeDisplayDevice& device, bool isPrimary)
-    : log_(log), device_(device), isPrimary_(isPrimary) {}
+namespace {
 
-PlatformResult FakeSurface::Lock(SurfaceDesc& desc, uint32_t flags) {
-  if (released || device_.released) ++device_.misuse;
+// The steps of opening, in order.
+constexpr ScreenOpen kOpenSteps[] = {ScreenOpen::kNoDevice, ScreenOpen::kNotExclusive, ScreenOpen::kNoMode,
+                                     ScreenOpen::kNoFront, ScreenOpen::kNoBackBuffer};
+
+}  // namespace
+
+FakeScreen::FakeScreen(FakeLog& log, FakeWindow& window) : log_(log), window_(window) {}
+
+void FakeScreen::CheckOpen() {
+  if (!open) ++misuse;
+}
+
+ScreenOpen FakeScreen::Open() {
+  ++opens;
+  log_.Add("screen.Open");
+  if (open) ++misuse;
+  for (ScreenOpen step : kOpenSteps) {
+    if (step == failingStep) return step;
+    if (step == ScreenOpen::kNotExclusive && !window_.IsOpen()) return step;
+  }
+  const size_t bytes = static_cast<size_t>(pitch) * kScreenHeight;
+  memory_[0].assign(bytes, 0);
+  memory_[1].assign(bytes, 0);
+  back_ = 1;
+  open = true;
+  everOpened = true;
+  return ScreenOpen::kOpen;
+}
+
+LockResult FakeScreen::Lock(ScreenLock& lock) {
+  CheckOpen();
   ++locks;
-  lastLockFlags = flags;
-  log_.Add(isPrimary_ ? "primary.Lock" : "back.Lock");
-  if (isPrimary_ || locked) {
-    ++device_.misuse;
-    return kGenericFailure;
+  if (locked) {
+    ++misuse;
+    return LockResult::kFailed;
   }
   if (loseNextLocks > 0) {
     --loseNextLocks;
-    lost = true;
-    return kSurfaceLost;
+    backLost = true;
   }
-  if (lost) return kSurfaceLost;
-  if (lockFailure != kOk) return lockFailure;
-  desc.lPitch = device_.pitch;
-  desc.lpSurface = device_.BackMemory().data();
+  if (backLost) return LockResult::kLost;
+  if (lockFails || !open) return LockResult::kFailed;
+  lock.pixels = BackMemory().data();
+  lock.pitch = pitch;
   locked = true;
-  return kOk;
+  return LockResult::kReady;
 }
 
-PlatformResult FakeSurface::Unlock(void* lpSurface) {
-  if (released || device_.released) ++device_.misuse;
+void FakeScreen::Unlock() {
+  CheckOpen();
   ++unlocks;
-  log_.Add(isPrimary_ ? "primary.Unlock" : "back.Unlock");
-  if (!locked || lpSurface != device_.BackMemory().data()) {
-    ++device_.misuse;
-    return kGenericFailure;
-  }
+  if (!locked) ++misuse;
   locked = false;
-  return kOk;
 }
 
-PlatformResult FakeSurface::Flip(DisplaySurface* target, uint32_t flags) {
-  if (released || device_.released) ++device_.misuse;
+FlipResult FakeScreen::Flip() {
+  CheckOpen();
   ++flips;
-  lastFlipFlags = flags;
-  log_.Add("primary.Flip");
-  if (!isPrimary_ || target != nullptr || device_.backBuffer.locked) {
-    ++device_.misuse;
-    return kGenericFailure;
-  }
+  log_.Add("screen.Flip");
+  if (locked) ++misuse;
   if (loseNextFlips > 0) {
     --loseNextFlips;
-    lost = true;
-    return kSurfaceLost;
+    frontLost = frontLostAfterFlip;
+    return FlipResult::kLost;
   }
-  if (lost) return kSurfaceLost;
-  device_.SwapChain();
-  ++device_.shownFrames;
-  return kOk;
+  if (frontLost) return FlipResult::kLost;
+  back_ = 1 - back_;
+  ++shownFrames;
+  return FlipResult::kDone;
 }
 
-PlatformResult FakeSurface::IsLost() {
-  ++isLostCalls;
-  return lost ? kSurfaceLost : kOk;
+bool FakeScreen::RestoreBackBuffer() {
+  CheckOpen();
+  ++backRestores;
+  log_.Add("screen.RestoreBackBuffer");
+  if (backRestoreFails) return false;
+  backLost = false;
+  return true;
 }
 
-PlatformResult FakeSurface::Restore() {
-  if (released || device_.released) ++device_.misuse;
-  ++restores;
-  log_.Add(isPrimary_ ? "primary.Restore" : "back.Restore");
-  if (restoreFails) return kGenericFailure;
-  lost = false;
-  if (isPrimary_) device_.backBuffer.lost = false;   // the chain comes back as a whole
-  return kOk;
+bool FakeScreen::FrontLost() {
+  CheckOpen();
+  ++frontLostAsks;
+  log_.Add("screen.FrontLost");
+  return frontLost;
 }
 
-PlatformResult FakeSurface::GetAttachedSurface(uint32_t caps, DisplaySurface** attached) {
-  log_.Add("primary.GetAttachedSurface " + std::to_string(caps));
-  *attached = nullptr;
-  if (!isPrimary_) ++device_.misuse;
-  if (attachResult != kOk) return attachResult;
-  *attached = &device_.backBuffer;
-  device_.backAttached = true;
-  return kOk;
+void FakeScreen::RestoreFront() {
+  CheckOpen();
+  ++frontRestores;
+  log_.Add("screen.RestoreFront");
+  if (frontRestoreFails) return;
+  // The back buffer was made with the front one and comes back with it.
+  frontLost = false;
+  backLost = false;
 }
 
-void FakeSurface::Release() {
-  if (released || device_.released) ++device_.misuse;
-  released = true;
-  log_.Add(isPrimary_ ? "primary.Release" : "back.Release");
+void FakeScreen::Close() {
+  ++closes;
+  log_.Add("screen.Close");
+  if (locked) ++misuse;
+  open = false;
 }
 
-FakeDisplayDevice::FakeDisplayDevice(FakeLog& log)
-    : primary(log, *this, true), backBuffer(log, *this, false), log_(log) {}
+std::vector<uint8_t>& FakeScreen::BackMemory() { return memory_[back_]; }
 
-PlatformResult FakeDisplayDevice::SetCooperativeLevel(WindowHandle window, uint32_t flags) {
-  cooperativeWindow = window;
-  cooperativeFlags = flags;
-  log_.Add("display.SetCooperativeLevel " + std::to_string(flags));
-  return cooperativeResult;
-}
-
-PlatformResult FakeDisplayDevice::SetDisplayMode(uint32_t width, uint32_t height, uint32_t bitsPerPixel) {
-  modeWidth = width;
-  modeHeight = height;
-  modeBits = bitsPerPixel;
-  log_.Add("display.SetDisplayMode " + std::to_string(width) + " " + std::to_string(height) + " " +
-           std::to_string(bitsPerPixel));
-  return modeResult;
-}
-
-PlatformResult FakeDisplayDevice::CreateSurface(SurfaceDesc& desc, DisplaySurface** surface) {
-  createDesc = desc;
-  log_.Add("display.CreateSurface");
-  *surface = nullptr;
-  if (surfaceResult != kOk) return surfaceResult;
-  const size_t bytes = static_cast<size_t>(pitch) * kDisplayModeHeight;
-  memory_[0].assign(bytes, 0);
-  memory_[1].assign(bytes, 0);
-  *surface = &primary;
-  primaryCreated = true;
-  return kOk;
-}
-
-void FakeDisplayDevice::Release() {
-  // Surfaces go before their device.
-  if (released || (primaryCreated && !primary.released) || (backAttached && !backBuffer.released)) ++misuse;
-  released = true;
-  log_.Add("display.Release");
-}
-
-std::vector<uint8_t>& FakeDisplayDevice::BackMemory() { return memory_[back_]; }
-
-std::vector<uint8_t>& FakeDisplayDevice::ShownMemory() { return memory_[1 - back_]; }
-
-void FakeDisplayDevice::SwapChain() { back_ = 1 - back_; }
-
-FakeDisplaySystem::FakeDisplaySystem(FakeLog& log) : device(log), log_(log) {}
-
-PlatformResult FakeDisplaySystem::DirectDrawCreate(DisplayDevice** result) {
-  log_.Add("display.DirectDrawCreate");
-  *result = nullptr;
-  if (createResult != kOk) return createResult;
-  *result = &device;
-  return kOk;
-}
+std::vector<uint8_t>& FakeScreen::ShownMemory() { return memory_[1 - back_]; }
 
 }  // namespace zelvo

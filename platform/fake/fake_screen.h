@@ -1,114 +1,78 @@
-// A scriptable display for tests: a flipping chain of two surfaces in memory (the flip swaps them, as a
-// real chain does), a line pitch of the test's choosing, and every set-up step, lock, restore and flip
-// able to fail or report a lost surface. Main thread only.
+// A scriptable screen for tests: a front and a back buffer in memory (a flip swaps them, as a flipping
+// chain does), a line pitch of the test's choosing, each step of opening able to fail, and locks,
+// restores and flips able to fail or report a lost buffer. Opening needs the window open. Main thread
+// only.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "platform/display_surface.h"
 #include "platform/fake/fake_log.h"
+#include "platform/fake/fake_window.h"
+#include "platform/screen.h"
 
 namespace zelvo {
 
-class FakeDisplayDevice;
-
-class FakeSurface final : public DisplaySurface {
+class FakeScreen final : public Screen {
  public:
-  FakeSurface(FakeLog& log, FakeDisplayDevice& device, bool isPrimary);
-  PlatformResult Lock(SurfaceDesc& desc, uint32_t flags) override;
-  PlatformResult Unlock(void* lpSurface) override;
-  PlatformResult Flip(DisplaySurface* target, uint32_t flags) override;
-  PlatformResult IsLost() override;
-  PlatformResult Restore() override;
-  PlatformResult GetAttachedSurface(uint32_t caps, DisplaySurface** attached) override;
-  void Release() override;
+  FakeScreen(FakeLog& log, FakeWindow& window);
+  ScreenOpen Open() override;
+  LockResult Lock(ScreenLock& lock) override;
+  void Unlock() override;
+  FlipResult Flip() override;
+  bool RestoreBackBuffer() override;
+  bool FrontLost() override;
+  void RestoreFront() override;
+  void Close() override;
 
-  // Script, back buffer: the next count locks report kSurfaceLost (a Restore in between does not help).
+  // Script. The step of opening that fails (kOpen: none). A window that is not open fails the step
+  // that takes the display for it (kNotExclusive).
+  ScreenOpen failingStep = ScreenOpen::kOpen;
+  // Bytes from one line to the next (at least 1600).
+  int32_t pitch = 1600;
+  // The next count locks report kLost and leave the back buffer lost.
   int loseNextLocks = 0;
-  // The surface's memory is lost: locks (back) report kSurfaceLost until it is restored.
-  bool lost = false;
-  // Restore on this surface fails (returns kGenericFailure) and leaves it lost. Restoring the primary
-  // restores the whole chain, the back buffer included.
-  bool restoreFails = false;
-  // Every lock fails with this result (kOk: locks work).
-  PlatformResult lockFailure = kOk;
-  // Script, primary: the next count flips report kSurfaceLost and leave the primary lost.
+  // The back buffer's memory is lost: locks report kLost until it is restored.
+  bool backLost = false;
+  // Locks fail (kFailed) while set.
+  bool lockFails = false;
+  // The back buffer cannot be restored on its own (RestoreBackBuffer answers false).
+  bool backRestoreFails = false;
+  // RestoreFront brings back nothing.
+  bool frontRestoreFails = false;
+  // The next count flips report kLost and leave the front buffer lost (when frontLostAfterFlip).
   int loseNextFlips = 0;
-  // GetAttachedSurface answers with this.
-  PlatformResult attachResult = kOk;
+  bool frontLostAfterFlip = true;
+  // The front buffer's memory is lost: flips report kLost until it is restored.
+  bool frontLost = false;
 
   // Observation.
+  bool open = false;
+  bool everOpened = false;   // Open got past its last step once
+  int opens = 0;
+  int closes = 0;
   int locks = 0;
   int unlocks = 0;
-  int restores = 0;
   int flips = 0;
-  int isLostCalls = 0;
+  int shownFrames = 0;       // flips that showed a frame
+  int backRestores = 0;
+  int frontRestores = 0;
+  int frontLostAsks = 0;
   bool locked = false;
-  bool released = false;
-  uint32_t lastLockFlags = 0;
-  uint32_t lastFlipFlags = 0;
-
- private:
-  FakeLog& log_;
-  FakeDisplayDevice& device_;
-  bool isPrimary_;
-};
-
-class FakeDisplayDevice final : public DisplayDevice {
- public:
-  explicit FakeDisplayDevice(FakeLog& log);
-  PlatformResult SetCooperativeLevel(WindowHandle window, uint32_t flags) override;
-  PlatformResult SetDisplayMode(uint32_t width, uint32_t height, uint32_t bitsPerPixel) override;
-  PlatformResult CreateSurface(SurfaceDesc& desc, DisplaySurface** surface) override;
-  void Release() override;
-
-  // Script: the results of the set-up steps; the line pitch of the surfaces (at least 1600).
-  PlatformResult cooperativeResult = kOk;
-  PlatformResult modeResult = kOk;
-  PlatformResult surfaceResult = kOk;
-  int32_t pitch = 1600;
-
-  // Observation.
-  FakeSurface primary;
-  FakeSurface backBuffer;
-  WindowHandle cooperativeWindow = nullptr;
-  uint32_t cooperativeFlags = 0;
-  uint32_t modeWidth = 0;
-  uint32_t modeHeight = 0;
-  uint32_t modeBits = 0;
-  SurfaceDesc createDesc = {};
-  bool primaryCreated = false;
-  bool backAttached = false;
-  bool released = false;
-  // Calls on the device or its surfaces after their release, and flips or locks out of order (must stay 0).
+  // Calls out of order: a lock while locked, an unlock without a lock, a flip while locked, any call but
+  // Open and Close on a screen not open (must stay 0).
   int misuse = 0;
-
-  // The memory of the surface that is the back buffer now, and of the one being shown (pitch x 600 bytes).
+  // The memory of the buffer that is the back buffer now, and of the one shown (pitch x 600 bytes).
   std::vector<uint8_t>& BackMemory();
   std::vector<uint8_t>& ShownMemory();
-  // Swaps the two, as a flip does.
-  void SwapChain();
-  // Frames shown by a successful flip.
-  int shownFrames = 0;
 
  private:
+  void CheckOpen();
+
   FakeLog& log_;
+  FakeWindow& window_;
   std::vector<uint8_t> memory_[2];
   int back_ = 1;
-};
-
-class FakeDisplaySystem final : public DisplaySystem {
- public:
-  explicit FakeDisplaySystem(FakeLog& log);
-  PlatformResult DirectDrawCreate(DisplayDevice** device) override;
-
-  // Script: DirectDrawCreate answers with this.
-  PlatformResult createResult = kOk;
-  FakeDisplayDevice device;
-
- private:
-  FakeLog& log_;
 };
 
 }  // namespace zelvo

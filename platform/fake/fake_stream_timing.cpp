@@ -1,5 +1,5 @@
-// The test fakes of the wake event, the stream thread and the multimedia timer.
-#include "platform/fake/fake_threads.h"
+// The test fake of the stream's wake, thread and beat.
+#include "platform/fake/fake_stream_timing.h"
 
 #include <chrono>
 #include <string>
@@ -10,270 +10,250 @@ namespace {
 std::chrono::milliseconds Ms(uint32_t milliseconds) { return std::chrono::milliseconds(milliseconds); }
 }  // namespace
 
-FakeWakeEvent::FakeWakeEvent(FakeLog& log) : log_(log) {}
+FakeStreamTiming::FakeStreamTiming(FakeLog& log) : log_(log) {}
 
-void FakeWakeEvent::PulseEvent() {
-  std::lock_guard lock(mutex_);
-  if (closed_) ++useAfterClose_;
-  // Auto-reset and never left signalled: one waiting thread is released, or the pulse is lost.
-  if (waiters_ > tickets_) {
-    ++tickets_;
-    changed_.notify_all();
-  } else {
-    ++lostPulses_;
-  }
+FakeStreamTiming::~FakeStreamTiming() {
+  StopBeatThread();
+  // A thread given back while it still ran has been going on by itself: it ends here at the latest.
+  if (thread_.joinable()) thread_.join();
 }
 
-uint32_t FakeWakeEvent::WaitForSingleObject(uint32_t milliseconds) {
+bool FakeStreamTiming::OpenWake() {
+  log_.Add("timing.OpenWake");
+  if (failWake) return false;
+  std::lock_guard lock(mutex_);
+  wakeOpen_ = true;
+  return true;
+}
+
+bool FakeStreamTiming::OpenThread(const StreamThreadWork& work) {
+  log_.Add("timing.OpenThread");
+  if (failThread) return false;
+  std::lock_guard lock(mutex_);
+  work_ = work;
+  threadMade_ = true;
+  return true;
+}
+
+bool FakeStreamTiming::StartBeat(uint32_t periodMs) {
+  log_.Add("timing.StartBeat " + std::to_string(periodMs));
+  if (failBeat) return false;
+  StopBeatThread();   // one beat at a time
+  std::lock_guard lock(mutex_);
+  beating_ = true;
+  period_ = periodMs;
+  if (runEvery_ != 0) {
+    stopBeat_ = false;
+    beatThread_ = std::thread([this] {
+      std::unique_lock beatLock(mutex_);
+      while (!changed_.wait_for(beatLock, Ms(runEvery_), [this] { return stopBeat_; })) BeatLocked();
+    });
+  }
+  return true;
+}
+
+void FakeStreamTiming::StartThread() {
+  log_.Add("timing.StartThread");
+  std::lock_guard lock(mutex_);
+  if (!threadMade_ || started_ || threadClosed_) return;
+  started_ = true;
+  thread_ = std::thread([this] {
+    work_.run(work_.context);
+    std::lock_guard done(mutex_);
+    ended_ = true;
+    changed_.notify_all();
+  });
+}
+
+void FakeStreamTiming::HoldTimerResolution(uint32_t periodMs) {
+  log_.Add("timing.HoldTimerResolution " + std::to_string(periodMs));
+  std::lock_guard lock(mutex_);
+  ++holds_;
+  resolution_ = periodMs;
+}
+
+void FakeStreamTiming::ReleaseTimerResolution(uint32_t periodMs) {
+  log_.Add("timing.ReleaseTimerResolution " + std::to_string(periodMs));
+  std::lock_guard lock(mutex_);
+  ++releases_;
+}
+
+WakeResult FakeStreamTiming::WaitForWake(uint32_t timeoutMs) {
   std::unique_lock lock(mutex_);
-  if (closed_) ++useAfterClose_;
+  if (!wakeOpen_ || wakeClosed_) ++misuse_;
   ++waits_;
   if (timeOuts_ > 0) {
     --timeOuts_;
     changed_.notify_all();
-    return kWaitTimeout;
+    return WakeResult::kTimedOut;
   }
   ++waiters_;
   changed_.notify_all();
-  const bool pulsed = changed_.wait_for(lock, Ms(milliseconds), [this] { return tickets_ > 0; });
+  const bool woken = changed_.wait_for(lock, Ms(timeoutMs), [this] { return tickets_ > 0; });
   --waiters_;
-  if (!pulsed) return kWaitTimeout;
+  if (!woken) return WakeResult::kTimedOut;
   --tickets_;
-  return kWaitObject0;
+  return WakeResult::kWoken;
 }
 
-void FakeWakeEvent::CloseHandle() {
-  std::lock_guard lock(mutex_);
-  if (closed_) ++useAfterClose_;
-  closed_ = true;
-  log_.Add("event.CloseHandle");
-}
-
-void FakeWakeEvent::TimeOutNextWaits(int count) {
-  std::lock_guard lock(mutex_);
-  timeOuts_ = count;
-}
-
-bool FakeWakeEvent::WaitForWaiter(uint32_t milliseconds) {
+bool FakeStreamTiming::JoinThread(uint32_t timeoutMs) {
+  log_.Add("timing.JoinThread " + std::to_string(timeoutMs));
   std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, Ms(milliseconds), [this] { return waiters_ > tickets_; });
+  if (!started_) return true;   // never started: it runs nothing
+  if (forceJoinTimeout_) return false;
+  return changed_.wait_for(lock, Ms(timeoutMs), [this] { return ended_; });
 }
 
-bool FakeWakeEvent::PulseWhenWaiting(uint32_t milliseconds) {
-  if (!WaitForWaiter(milliseconds)) return false;
-  PulseEvent();
-  return true;
-}
-
-bool FakeWakeEvent::WaitForWaits(int count, uint32_t milliseconds) {
-  std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, Ms(milliseconds), [this, count] { return waits_ >= count; });
-}
-
-int FakeWakeEvent::Waits() const {
+void FakeStreamTiming::StopBeat() {
+  log_.Add("timing.StopBeat");
+  StopBeatThread();
   std::lock_guard lock(mutex_);
-  return waits_;
+  beating_ = false;
 }
 
-int FakeWakeEvent::LostPulses() const {
+void FakeStreamTiming::CloseThread() {
+  log_.Add("timing.CloseThread");
   std::lock_guard lock(mutex_);
-  return lostPulses_;
+  threadClosed_ = true;
 }
 
-bool FakeWakeEvent::Closed() const {
+void FakeStreamTiming::CloseWake() {
+  log_.Add("timing.CloseWake");
   std::lock_guard lock(mutex_);
-  return closed_;
+  if (started_ && !ended_) ++misuse_;   // the thread may still wait for it
+  wakeClosed_ = true;
 }
 
-int FakeWakeEvent::UseAfterClose() const {
-  std::lock_guard lock(mutex_);
-  return useAfterClose_;
-}
-
-FakeThread::FakeThread(FakeLog& log) : log_(log) {}
-
-FakeThread::~FakeThread() {
-  if (thread_.joinable()) thread_.join();
-}
-
-void FakeThread::Prepare(ThreadRoutine routine, void* context) {
-  std::lock_guard lock(mutex_);
-  routine_ = routine;
-  context_ = context;
-}
-
-PlatformResult FakeThread::SetThreadPriority(int32_t priority) {
-  std::lock_guard lock(mutex_);
-  priority_ = priority;
-  log_.Add("thread.SetThreadPriority " + std::to_string(priority));
-  return kOk;
-}
-
-void FakeThread::ResumeThread() {
-  std::lock_guard lock(mutex_);
-  log_.Add("thread.ResumeThread");
-  if (started_ || closed_ || routine_ == nullptr) return;
-  started_ = true;
-  thread_ = std::thread([this] {
-    const uint32_t code = routine_(context_);
-    std::lock_guard done(mutex_);
-    exitCode_ = code;
-    ended_ = true;
-    endedSignal_.notify_all();
-  });
-}
-
-uint32_t FakeThread::WaitForSingleObject(uint32_t milliseconds) {
-  log_.Add("thread.WaitForSingleObject " + std::to_string(milliseconds));
-  std::unique_lock lock(mutex_);
-  if (forceTimeout_) return kWaitTimeout;
-  const bool ended = endedSignal_.wait_for(lock, Ms(milliseconds), [this] { return ended_; });
-  return ended ? kWaitObject0 : kWaitTimeout;
-}
-
-void FakeThread::CloseHandle() {
-  std::lock_guard lock(mutex_);
-  closed_ = true;
-  log_.Add("thread.CloseHandle");
-  // A routine that still runs goes on; the destructor joins it at the end of the test.
-}
-
-void FakeThread::ForceJoinTimeout(bool timeout) {
-  std::lock_guard lock(mutex_);
-  forceTimeout_ = timeout;
-}
-
-bool FakeThread::WaitUntilEnded(uint32_t milliseconds) {
-  std::unique_lock lock(mutex_);
-  return endedSignal_.wait_for(lock, Ms(milliseconds), [this] { return ended_; });
-}
-
-bool FakeThread::Started() const {
-  std::lock_guard lock(mutex_);
-  return started_;
-}
-
-bool FakeThread::Ended() const {
-  std::lock_guard lock(mutex_);
-  return ended_;
-}
-
-bool FakeThread::Closed() const {
-  std::lock_guard lock(mutex_);
-  return closed_;
-}
-
-int32_t FakeThread::Priority() const {
-  std::lock_guard lock(mutex_);
-  return priority_;
-}
-
-uint32_t FakeThread::ExitCode() const {
-  std::lock_guard lock(mutex_);
-  return exitCode_;
-}
-
-FakeThreadSystem::FakeThreadSystem(FakeLog& log) : event(log), thread(log), log_(log) {}
-
-FakeThreadSystem::~FakeThreadSystem() { StopTimerThread(); }
-
-WakeEvent* FakeThreadSystem::CreateEventA() {
-  log_.Add("CreateEvent");
-  return failEvent ? nullptr : &event;
-}
-
-PlatformThread* FakeThreadSystem::CreateThread(ThreadRoutine routine, void* context) {
-  log_.Add("CreateThread");
-  if (failThread) return nullptr;
-  thread.Prepare(routine, context);
-  return &thread;
-}
-
-uint32_t FakeThreadSystem::timeSetEvent(uint32_t delay, uint32_t resolution, WakeEvent& wake) {
-  log_.Add("timeSetEvent " + std::to_string(delay) + " " + std::to_string(resolution));
-  if (failTimer) return 0;
-  StopTimerThread();   // one timer at a time
-  std::lock_guard lock(mutex_);
-  timerEvent_ = &wake;
-  timerId_ = 7;
-  timerDelay_ = delay;
-  timerResolution_ = resolution;
-  if (runEvery_ != 0) {
-    stopTimer_ = false;
-    timerThread_ = std::thread([this] {
-      std::unique_lock timerLock(mutex_);
-      while (!timerStop_.wait_for(timerLock, Ms(runEvery_), [this] { return stopTimer_; })) {
-        if (timerEvent_ != nullptr) timerEvent_->PulseEvent();
-      }
-    });
-  }
-  return timerId_;
-}
-
-void FakeThreadSystem::timeKillEvent(uint32_t timerId) {
-  log_.Add("timeKillEvent");
-  StopTimerThread();
-  std::lock_guard lock(mutex_);
-  if (timerId == timerId_) {
-    timerId_ = 0;
-    timerEvent_ = nullptr;
-  }
-}
-
-void FakeThreadSystem::StopTimerThread() {
-  {
-    std::lock_guard lock(mutex_);
-    stopTimer_ = true;
-    timerStop_.notify_all();
-  }
-  if (timerThread_.joinable()) timerThread_.join();
-}
-
-void FakeThreadSystem::timeBeginPeriod(uint32_t milliseconds) {
-  std::lock_guard lock(mutex_);
-  ++beginPeriods_;
-  log_.Add("timeBeginPeriod " + std::to_string(milliseconds));
-}
-
-void FakeThreadSystem::timeEndPeriod(uint32_t milliseconds) {
-  std::lock_guard lock(mutex_);
-  ++endPeriods_;
-  log_.Add("timeEndPeriod " + std::to_string(milliseconds));
-}
-
-void FakeThreadSystem::RunTimerEvery(uint32_t milliseconds) {
+void FakeStreamTiming::RunBeatEvery(uint32_t milliseconds) {
   std::lock_guard lock(mutex_);
   runEvery_ = milliseconds;
 }
 
-void FakeThreadSystem::TimerPulse() {
+void FakeStreamTiming::TimeOutNextWaits(int count) {
   std::lock_guard lock(mutex_);
-  if (timerEvent_ != nullptr) timerEvent_->PulseEvent();
+  timeOuts_ = count;
 }
 
-bool FakeThreadSystem::TimerActive() const {
+void FakeStreamTiming::ForceJoinTimeout(bool timeout) {
   std::lock_guard lock(mutex_);
-  return timerId_ != 0;
+  forceJoinTimeout_ = timeout;
 }
 
-uint32_t FakeThreadSystem::TimerDelay() const {
-  std::lock_guard lock(mutex_);
-  return timerDelay_;
+void FakeStreamTiming::BeatLocked() {
+  if (!beating_) return;
+  // A beat releases one waiting thread, or is lost: it is never kept for a later wait.
+  if (waiters_ > tickets_) {
+    ++tickets_;
+    changed_.notify_all();
+  } else {
+    ++lostBeats_;
+  }
 }
 
-uint32_t FakeThreadSystem::TimerResolution() const {
+void FakeStreamTiming::Beat() {
   std::lock_guard lock(mutex_);
-  return timerResolution_;
+  BeatLocked();
 }
 
-int FakeThreadSystem::BeginPeriods() const {
-  std::lock_guard lock(mutex_);
-  return beginPeriods_;
+void FakeStreamTiming::StopBeatThread() {
+  {
+    std::lock_guard lock(mutex_);
+    stopBeat_ = true;
+    changed_.notify_all();
+  }
+  if (beatThread_.joinable()) beatThread_.join();
 }
 
-int FakeThreadSystem::EndPeriods() const {
+bool FakeStreamTiming::WaitForWaiter(uint32_t milliseconds) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, Ms(milliseconds), [this] { return waiters_ > tickets_; });
+}
+
+bool FakeStreamTiming::BeatWhenWaiting(uint32_t milliseconds) {
+  std::unique_lock lock(mutex_);
+  if (!changed_.wait_for(lock, Ms(milliseconds), [this] { return waiters_ > tickets_; })) return false;
+  BeatLocked();
+  return true;
+}
+
+bool FakeStreamTiming::WaitForWaits(int count, uint32_t milliseconds) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, Ms(milliseconds), [this, count] { return waits_ >= count; });
+}
+
+bool FakeStreamTiming::WaitUntilEnded(uint32_t milliseconds) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, Ms(milliseconds), [this] { return ended_; });
+}
+
+int FakeStreamTiming::Waits() const {
   std::lock_guard lock(mutex_);
-  return endPeriods_;
+  return waits_;
+}
+
+int FakeStreamTiming::LostBeats() const {
+  std::lock_guard lock(mutex_);
+  return lostBeats_;
+}
+
+bool FakeStreamTiming::WakeOpen() const {
+  std::lock_guard lock(mutex_);
+  return wakeOpen_ && !wakeClosed_;
+}
+
+bool FakeStreamTiming::WakeClosed() const {
+  std::lock_guard lock(mutex_);
+  return wakeClosed_;
+}
+
+bool FakeStreamTiming::ThreadMade() const {
+  std::lock_guard lock(mutex_);
+  return threadMade_;
+}
+
+bool FakeStreamTiming::ThreadStarted() const {
+  std::lock_guard lock(mutex_);
+  return started_;
+}
+
+bool FakeStreamTiming::ThreadEnded() const {
+  std::lock_guard lock(mutex_);
+  return ended_;
+}
+
+bool FakeStreamTiming::ThreadClosed() const {
+  std::lock_guard lock(mutex_);
+  return threadClosed_;
+}
+
+bool FakeStreamTiming::Beating() const {
+  std::lock_guard lock(mutex_);
+  return beating_;
+}
+
+uint32_t FakeStreamTiming::BeatPeriod() const {
+  std::lock_guard lock(mutex_);
+  return period_;
+}
+
+int FakeStreamTiming::ResolutionHolds() const {
+  std::lock_guard lock(mutex_);
+  return holds_;
+}
+
+int FakeStreamTiming::ResolutionReleases() const {
+  std::lock_guard lock(mutex_);
+  return releases_;
+}
+
+uint32_t FakeStreamTiming::ResolutionPeriod() const {
+  std::lock_guard lock(mutex_);
+  return resolution_;
+}
+
+int FakeStreamTiming::Misuse() const {
+  std::lock_guard lock(mutex_);
+  return misuse_;
 }
 
 }  // namespace zelvo

@@ -1,8 +1,8 @@
-// Test fakes of the wake event, the stream thread and the multimedia timer. The thread is a real
-// thread (started on ResumeThread), the event is a real auto-reset event whose pulses are lost when
-// nobody waits, and the timer pulses only when the test says so, unless it is told to run by itself.
-// Every failure the stream handles can be scripted: creation failures, wait time-outs, a join that
-// times out.
+// A scriptable stream timing for tests. The stream thread is a real thread (started by StartThread), the
+// wake is a real one whose beats are lost when nobody waits, and the beat comes only when the test says
+// so, unless it is told to run by itself. Every failure the stream handles can be scripted: the wake,
+// the thread or the beat not made, waits that time out, a thread that does not end within the join's
+// time-out. Safe to use from the stream thread and the test thread at once.
 #pragma once
 
 #include <condition_variable>
@@ -15,117 +15,96 @@
 
 namespace zelvo {
 
-class FakeWakeEvent final : public WakeEvent {
+class FakeStreamTiming final : public StreamTiming {
  public:
-  explicit FakeWakeEvent(FakeLog& log);
-  void PulseEvent() override;
-  uint32_t WaitForSingleObject(uint32_t milliseconds) override;
-  void CloseHandle() override;
+  explicit FakeStreamTiming(FakeLog& log);
+  ~FakeStreamTiming() override;
+  bool OpenWake() override;
+  bool OpenThread(const StreamThreadWork& work) override;
+  bool StartBeat(uint32_t periodMs) override;
+  void StartThread() override;
+  void HoldTimerResolution(uint32_t periodMs) override;
+  void ReleaseTimerResolution(uint32_t periodMs) override;
+  WakeResult WaitForWake(uint32_t timeoutMs) override;
+  bool JoinThread(uint32_t timeoutMs) override;
+  void StopBeat() override;
+  void CloseThread() override;
+  void CloseWake() override;
 
-  // Script: the next count waits return kWaitTimeout at once, without waiting.
+  // Script (set before the stream is set up): the wake, the thread or the beat cannot be made.
+  bool failWake = false;
+  bool failThread = false;
+  bool failBeat = false;
+  // A beat that really comes every milliseconds by itself, from the next StartBeat on (0: only Beat).
+  void RunBeatEvery(uint32_t milliseconds);
+  // The next count waits time out at once, without waiting.
   void TimeOutNextWaits(int count);
-  // Test side: blocks until a thread waits on the event (true), or until milliseconds passed (false).
+  // The join times out at once, as if the thread were stuck.
+  void ForceJoinTimeout(bool timeout);
+
+  // Test side: one beat, as if its period had passed (nothing while the beat does not run).
+  void Beat();
+  // Blocks until a thread waits for the wake (true), or until milliseconds passed (false).
   bool WaitForWaiter(uint32_t milliseconds);
-  // Test side: waits for a waiter, then pulses; false when nobody came within milliseconds.
-  bool PulseWhenWaiting(uint32_t milliseconds);
-  // Test side: blocks until the wait count reaches count (a thread came back round to its wait).
+  // Waits for a waiter, then beats; false when nobody came within milliseconds.
+  bool BeatWhenWaiting(uint32_t milliseconds);
+  // Blocks until the number of waits reaches count (the thread came back round to its wait).
   bool WaitForWaits(int count, uint32_t milliseconds);
+  // Blocks until the stream thread has ended (true) or milliseconds passed.
+  bool WaitUntilEnded(uint32_t milliseconds);
+
+  // Observation.
   int Waits() const;
-  int LostPulses() const;
-  bool Closed() const;
-  // Waits or pulses after CloseHandle (must stay 0).
-  int UseAfterClose() const;
+  int LostBeats() const;
+  bool WakeOpen() const;       // made and not closed
+  bool WakeClosed() const;
+  bool ThreadMade() const;
+  bool ThreadStarted() const;
+  bool ThreadEnded() const;
+  bool ThreadClosed() const;
+  bool Beating() const;
+  uint32_t BeatPeriod() const;
+  int ResolutionHolds() const;
+  int ResolutionReleases() const;
+  uint32_t ResolutionPeriod() const;   // as last held
+  // Waits on a wake not open, and the wake closed while a started thread may still wait for it (must
+  // stay 0).
+  int Misuse() const;
 
  private:
+  void BeatLocked();
+  void StopBeatThread();
+
   FakeLog& log_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
+  // The wake.
+  bool wakeOpen_ = false;
+  bool wakeClosed_ = false;
   int waiters_ = 0;
-  int tickets_ = 0;      // pulses handed to waiting threads, not yet taken
+  int tickets_ = 0;   // beats handed to waiting threads, not yet taken
   int timeOuts_ = 0;
   int waits_ = 0;
-  int lostPulses_ = 0;
-  bool closed_ = false;
-  int useAfterClose_ = 0;
-};
-
-class FakeThread final : public PlatformThread {
- public:
-  explicit FakeThread(FakeLog& log);
-  ~FakeThread() override;
-  PlatformResult SetThreadPriority(int32_t priority) override;
-  void ResumeThread() override;
-  uint32_t WaitForSingleObject(uint32_t milliseconds) override;
-  void CloseHandle() override;
-
-  void Prepare(ThreadRoutine routine, void* context);
-  // Script: the join reports kWaitTimeout at once, as if the routine were stuck.
-  void ForceJoinTimeout(bool timeout);
-  // Test side: waits for the routine to return (true) within milliseconds.
-  bool WaitUntilEnded(uint32_t milliseconds);
-  bool Started() const;
-  bool Ended() const;
-  bool Closed() const;
-  int32_t Priority() const;
-  uint32_t ExitCode() const;
-
- private:
-  FakeLog& log_;
-  mutable std::mutex mutex_;
-  std::condition_variable endedSignal_;
-  ThreadRoutine routine_ = nullptr;
-  void* context_ = nullptr;
+  int lostBeats_ = 0;
+  // The thread.
+  StreamThreadWork work_ = {};
   std::thread thread_;
+  bool threadMade_ = false;
   bool started_ = false;
   bool ended_ = false;
-  bool closed_ = false;
-  bool forceTimeout_ = false;
-  int32_t priority_ = 0;
-  uint32_t exitCode_ = 0;
-};
-
-class FakeThreadSystem final : public ThreadSystem {
- public:
-  explicit FakeThreadSystem(FakeLog& log);
-  ~FakeThreadSystem() override;
-  WakeEvent* CreateEventA() override;
-  PlatformThread* CreateThread(ThreadRoutine routine, void* context) override;
-  uint32_t timeSetEvent(uint32_t delay, uint32_t resolution, WakeEvent& event) override;
-  void timeKillEvent(uint32_t timerId) override;
-  void timeBeginPeriod(uint32_t milliseconds) override;
-  void timeEndPeriod(uint32_t milliseconds) override;
-
-  // Script: creation failures; a running timer that really pulses every period (ms) by itself.
-  bool failEvent = false;
-  bool failThread = false;
-  bool failTimer = false;
-  void RunTimerEvery(uint32_t milliseconds);
-  // Test side: one pulse of the timer (as if its period had passed), when a timer is set.
-  void TimerPulse();
-
-  FakeWakeEvent event;
-  FakeThread thread;
-  bool TimerActive() const;
-  uint32_t TimerDelay() const;
-  uint32_t TimerResolution() const;
-  int BeginPeriods() const;
-  int EndPeriods() const;
-
- private:
-  void StopTimerThread();
-
-  FakeLog& log_;
-  mutable std::mutex mutex_;
-  std::condition_variable timerStop_;
-  std::thread timerThread_;
-  WakeEvent* timerEvent_ = nullptr;
-  uint32_t timerId_ = 0;
-  uint32_t timerDelay_ = 0;
-  uint32_t timerResolution_ = 0;
+  bool threadClosed_ = false;
+  bool forceJoinTimeout_ = false;
+  // The beat.
+  std::thread beatThread_;
+  bool beating_ = false;
+  bool stopBeat_ = false;
+  uint32_t period_ = 0;
   uint32_t runEvery_ = 0;
-  bool stopTimer_ = false;
-  int beginPeriods_ = 0;
-  int endPeriods_ = 0;
+  // The timer resolution.
+  int holds_ = 0;
+  int releases_ = 0;
+  uint32_t resolution_ = 0;
+  int misuse_ = 0;
 };
 
 }  // namespace zelvo

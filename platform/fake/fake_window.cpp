@@ -1,128 +1,67 @@
-// The test fake of the window system.
+// The test fake of the window.
 #include "platform/fake/fake_window.h"
 
 namespace zelvo {
 
-namespace {
-WindowHandle const kFakeMainWindow = reinterpret_cast<WindowHandle>(0x1000);
-constexpr int kRunawayPolls = 1000;
-}  // namespace
+FakeWindow::FakeWindow(FakeLog& log) : log_(log) {}
 
-FakeWindowSystem::FakeWindowSystem(FakeLog& log) : log_(log) {}
-
-void FakeWindowSystem::RegisterClassExA(const char* name, WindowProcedure procedure, void* context) {
-  className = name;
-  procedure_ = procedure;
-  context_ = context;
-  log_.Add("RegisterClassExA " + className);
-}
-
-int32_t FakeWindowSystem::GetSystemMetrics(int32_t index) {
-  return index == kSmCxScreen ? desktopWidth : index == kSmCyScreen ? desktopHeight : 0;
-}
-
-WindowHandle FakeWindowSystem::CreateWindowExA(const char* name, const char* windowTitle, int32_t x, int32_t y,
-                                               int32_t width, int32_t height) {
+void FakeWindow::Open(const char* windowTitle) {
   title = windowTitle;
-  createdWidth = width;
-  createdHeight = height;
-  log_.Add("CreateWindowExA " + std::string(name) + " " + title + " " + std::to_string(x) + " " +
-           std::to_string(y) + " " + std::to_string(width) + " " + std::to_string(height));
-  if (failCreateWindow) return nullptr;
-  window_ = kFakeMainWindow;
-  return window_;
+  log_.Add("window.Open " + title);
+  open_ = !openFails;
 }
 
-void FakeWindowSystem::ShowWindow(WindowHandle, int32_t showCommand) {
-  log_.Add("ShowWindow " + std::to_string(showCommand));
-}
+bool FakeWindow::IsOpen() const { return open_; }
 
-void FakeWindowSystem::SetFocus(WindowHandle) { log_.Add("SetFocus"); }
-
-WindowHandle FakeWindowSystem::GetFocus() { return focused && !destroyed ? window_ : nullptr; }
-
-WindowHandle FakeWindowSystem::GetForegroundWindow() { return foreground; }
-
-WindowHandle FakeWindowSystem::mainWindow() const { return window_; }
-
-bool FakeWindowSystem::PeekMessageA(WindowMessage& message) {
-  if (queue_.empty() && !quitPosted_) {
+bool FakeWindow::NextEvent(WindowEvent& event) {
+  if (events_.Empty()) {
     ++emptyPolls;
     if (onEmptyQueue) onEmptyQueue(*this, emptyPolls);
-    if (queue_.empty() && !quitPosted_ && emptyPolls >= kRunawayPolls) PostQuitMessage(99);
+    if (events_.Empty() && emptyPolls >= kRunawayPolls) events_.AskQuit(kRunawayExitCode);
     return false;
   }
-  if (!queue_.empty()) {
-    message = queue_.front();
-    queue_.pop_front();
-    return true;
-  }
-  // As Win32: the quit comes once the queue is empty, and the request is then used up.
-  quitPosted_ = false;
-  message = WindowMessage{nullptr, kWmQuit, static_cast<uintptr_t>(static_cast<uint32_t>(quitCode_)), 0};
-  log_.Add("WM_QUIT " + std::to_string(quitCode_));
+  events_.Take(event);
+  if (event.kind == WindowEventKind::kQuit) log_.Add("window.quit " + std::to_string(event.value));
   return true;
 }
 
-void FakeWindowSystem::TranslateMessage(const WindowMessage&) {}
-
-intptr_t FakeWindowSystem::DispatchMessageA(const WindowMessage& message) {
-  ++dispatched;
-  if (procedure_ == nullptr || message.hwnd == nullptr) return 0;
-  return procedure_(context_, message.hwnd, message.message, message.wParam, message.lParam);
+void FakeWindow::WaitForEvent(uint32_t milliseconds) {
+  ++eventWaits;
+  // No event can come while the test is not polling: the wait runs its whole time.
+  if (events_.Empty()) clock += milliseconds;
 }
 
-intptr_t FakeWindowSystem::DefWindowProcA(WindowHandle, uint32_t message, uintptr_t, intptr_t) {
-  ++defaultHandled;
-  log_.Add("DefWindowProcA " + std::to_string(message));
-  return 0;
+bool FakeWindow::HasFocus() { return open_ && focused; }
+
+void FakeWindow::AskQuit(int32_t exitCode) {
+  log_.Add("window.AskQuit " + std::to_string(exitCode));
+  events_.AskQuit(exitCode);
 }
 
-void FakeWindowSystem::PostQuitMessage(int32_t exitCode) {
-  quitPosted_ = true;
-  quitCode_ = exitCode;
-  log_.Add("PostQuitMessage " + std::to_string(exitCode));
+void FakeWindow::Close() {
+  log_.Add("window.Close");
+  closed = true;
+  open_ = false;
+  events_.Push(WindowEvent{WindowEventKind::kClosed, 0});
 }
 
-void FakeWindowSystem::DestroyWindow(WindowHandle window) {
-  log_.Add("DestroyWindow");
-  destroyed = true;
-  // As Win32: WM_DESTROY is sent to the procedure before DestroyWindow returns.
-  if (procedure_ != nullptr) procedure_(context_, window, kWmDestroy, 0, 0);
+void FakeWindow::ShowPointer(bool show) {
+  pointerShown = show;
+  log_.Add(show ? "window.ShowPointer 1" : "window.ShowPointer 0");
 }
 
-void FakeWindowSystem::WaitMessage(uint32_t milliseconds) {
+void FakeWindow::ShowMessage(const char* text, const char* caption) {
+  messages.push_back(Message{text, caption});
+  log_.Add("window.ShowMessage " + std::string(caption) + ": " + text);
+}
+
+uint32_t FakeWindow::Milliseconds() { return clock; }
+
+void FakeWindow::Sleep(uint32_t milliseconds) {
   clock += milliseconds;
-  log_.Add("WaitMessage " + std::to_string(milliseconds));
+  log_.Add("window.Sleep " + std::to_string(milliseconds));
 }
 
-int32_t FakeWindowSystem::ShowCursor(bool show) {
-  cursorCount += show ? 1 : -1;
-  log_.Add(show ? "ShowCursor 1" : "ShowCursor 0");
-  return cursorCount;
-}
-
-int32_t FakeWindowSystem::MessageBoxA(WindowHandle owner, const char* text, const char* caption, uint32_t type) {
-  boxes.push_back(Box{owner, text, caption, type});
-  log_.Add("MessageBoxA " + std::string(caption) + ": " + text);
-  return 1;   // IDOK
-}
-
-uint32_t FakeWindowSystem::GetTickCount() { return clock; }
-
-void FakeWindowSystem::Sleep(uint32_t milliseconds) {
-  clock += milliseconds;
-  log_.Add("Sleep " + std::to_string(milliseconds));
-}
-
-void FakeWindowSystem::PostActivateApp(bool active) { Post(kWmActivateApp, active ? 1 : 0); }
-
-void FakeWindowSystem::PostKeyDown(uintptr_t virtualKey) { Post(kWmKeyDown, virtualKey); }
-
-void FakeWindowSystem::PostClose() { Post(kWmClose, 0); }
-
-void FakeWindowSystem::Post(uint32_t message, uintptr_t wParam) {
-  queue_.push_back(WindowMessage{window_ != nullptr ? window_ : kFakeMainWindow, message, wParam, 0});
-}
+void FakeWindow::Post(WindowEventKind kind, int32_t value) { events_.Push(WindowEvent{kind, value}); }
 
 }  // namespace zelvo

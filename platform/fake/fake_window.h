@@ -1,85 +1,66 @@
-// A scriptable window system for tests: a message queue the test fills (activation, keys, close, a quit
-// with any code), a focus and a foreground window of the test's choosing, a clock that only Sleep and
-// WaitMessage move, and message boxes that are recorded instead of shown. Main thread only.
+// A scriptable window for tests: events the test queues (activation, Esc, a close request, a quit with
+// any code) in the shared event ring, a focus of the test's choosing, a window that can fail to open, a
+// clock that only Sleep and WaitForEvent move, and messages that are recorded instead of shown.
+// Main thread only.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/fake/fake_log.h"
-#include "platform/window_system.h"
+#include "platform/window.h"
+#include "platform/window_event_queue.h"
 
 namespace zelvo {
 
-class FakeWindowSystem final : public WindowSystem {
+class FakeWindow final : public Window {
  public:
-  explicit FakeWindowSystem(FakeLog& log);
-  void RegisterClassExA(const char* className, WindowProcedure procedure, void* context) override;
-  int32_t GetSystemMetrics(int32_t index) override;
-  WindowHandle CreateWindowExA(const char* className, const char* title, int32_t x, int32_t y, int32_t width,
-                               int32_t height) override;
-  void ShowWindow(WindowHandle window, int32_t showCommand) override;
-  void SetFocus(WindowHandle window) override;
-  WindowHandle GetFocus() override;
-  WindowHandle GetForegroundWindow() override;
-  bool PeekMessageA(WindowMessage& message) override;
-  void TranslateMessage(const WindowMessage& message) override;
-  intptr_t DispatchMessageA(const WindowMessage& message) override;
-  intptr_t DefWindowProcA(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
-  void PostQuitMessage(int32_t exitCode) override;
-  void DestroyWindow(WindowHandle window) override;
-  void WaitMessage(uint32_t milliseconds) override;
-  int32_t ShowCursor(bool show) override;
-  int32_t MessageBoxA(WindowHandle owner, const char* text, const char* caption, uint32_t type) override;
-  uint32_t GetTickCount() override;
+  explicit FakeWindow(FakeLog& log);
+  void Open(const char* title) override;
+  bool NextEvent(WindowEvent& event) override;
+  void WaitForEvent(uint32_t milliseconds) override;
+  bool HasFocus() override;
+  void AskQuit(int32_t exitCode) override;
+  void Close() override;
+  void ShowPointer(bool show) override;
+  void ShowMessage(const char* text, const char* caption) override;
+  uint32_t Milliseconds() override;
   void Sleep(uint32_t milliseconds) override;
 
-  // Script: queue messages for the main window (as the system would post them).
-  void PostActivateApp(bool active);
-  void PostKeyDown(uintptr_t virtualKey);
-  void PostClose();
-  void Post(uint32_t message, uintptr_t wParam);
-  // Called each time the loop finds the queue empty, with the number of empty polls so far: the test
-  // queues what comes next from here; it takes effect from the next poll on. After 1000 empty polls the
-  // fake posts a quit with code 99 itself, so a loop that is never told to quit ends instead of hanging.
-  std::function<void(FakeWindowSystem&, int emptyPolls)> onEmptyQueue;
-  // Where the focus is: the main window unless the test says otherwise.
+  // Script: queues an event as the system would deliver it.
+  void Post(WindowEventKind kind, int32_t value = 0);
+  // Called each time the loop finds no event waiting, with the number of such polls so far: the test
+  // queues what comes next from here; it is taken from the next poll on. After kRunawayPolls empty
+  // polls the fake asks for a quit with kRunawayExitCode itself, so that a loop never told to quit ends.
+  std::function<void(FakeWindow&, int emptyPolls)> onEmptyQueue;
+  static constexpr int kRunawayPolls = 1000;
+  static constexpr int32_t kRunawayExitCode = 99;
+  // The window does not open (Open is then only recorded).
+  bool openFails = false;
+  // Whether the window holds the keyboard focus (while it is open).
   bool focused = true;
-  WindowHandle foreground = reinterpret_cast<WindowHandle>(0x5000);   // another application's window
-  int32_t desktopWidth = 1920;
-  int32_t desktopHeight = 1080;
-  bool failCreateWindow = false;
+  // The millisecond clock; moved by Sleep and WaitForEvent only.
+  uint32_t clock = 1000;
 
   // Observation.
-  WindowHandle mainWindow() const;
-  std::string className;
+  bool IsOpen() const;
   std::string title;
-  int32_t createdWidth = 0;
-  int32_t createdHeight = 0;
-  int cursorCount = 0;   // the display count: 0 shown, -1 hidden
+  bool closed = false;
+  bool pointerShown = true;
   int emptyPolls = 0;
-  int dispatched = 0;
-  int defaultHandled = 0;
-  bool destroyed = false;
-  struct Box {
-    WindowHandle owner;
+  int eventWaits = 0;   // WaitForEvent calls
+  struct Message {
     std::string text;
     std::string caption;
-    uint32_t type;
   };
-  std::deque<Box> boxes;
-  uint32_t clock = 1000;   // GetTickCount; moved by Sleep and WaitMessage
+  std::vector<Message> messages;
 
  private:
   FakeLog& log_;
-  WindowProcedure procedure_ = nullptr;
-  void* context_ = nullptr;
-  WindowHandle window_ = nullptr;
-  std::deque<WindowMessage> queue_;
-  bool quitPosted_ = false;
-  int32_t quitCode_ = 0;
+  WindowEventQueue events_;
+  bool open_ = false;
 };
 
 }  // namespace zelvo

@@ -2,7 +2,9 @@
 // and the ten ticks per block that RenderBlock renders and writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "audio/audio_control.h"
 #include "platform/fake/fake_platform.h"
@@ -17,8 +19,8 @@ struct TickCounter {
 
 class AudioControlTest : public ::testing::Test {
  protected:
-  // A running timer wakes the thread, so that a stop need not wait for its 500 ms time-out.
-  void SetUp() override { fake.threads.RunTimerEvery(10); }
+  // A beat that runs by itself wakes the thread, so that a stop need not wait for its 500 ms time-out.
+  void SetUp() override { fake.timing.RunBeatEvery(10); }
   void TearDown() override { AudioStop(output); }
 
   TickCounter counter;
@@ -30,28 +32,28 @@ class AudioControlTest : public ::testing::Test {
 TEST_F(AudioControlTest, StartAndStopBeforeInitDoNothing) {
   AudioStart(output);
   AudioStop(output);
-  EXPECT_EQ(output.audio.running, 0u);
+  EXPECT_EQ(output.audio.audioOk, 0u);
+  EXPECT_EQ(counter.ticks, 0);
   EXPECT_TRUE(fake.log.Lines().empty());
 }
 
 TEST_F(AudioControlTest, NoSoundDeviceRunsSilentWithoutTicking) {
-  fake.sound.createResult = kGenericFailure;
-  AudioInit(output, fake.sound, fake.threads, TickCounter::Tick, &counter, nullptr);
+  fake.sound.SetNoDevice(true);
+  AudioInit(output, fake.sound, fake.timing, TickCounter::Tick, &counter);
   EXPECT_EQ(output.audio.audioOk, 1u);
   EXPECT_EQ(output.stream.initialised, 0u);
   const size_t lines = fake.log.Lines().size();
   AudioStart(output);
-  EXPECT_EQ(output.audio.running, 1u);
   AudioStop(output);
-  EXPECT_EQ(output.audio.running, 0u);
   EXPECT_EQ(counter.ticks, 0);
   EXPECT_EQ(fake.log.Lines().size(), lines);
+  EXPECT_FALSE(fake.timing.ThreadStarted());
 }
 
 TEST_F(AudioControlTest, InitResetsTheVoicesAndRegistersTheTickRoutine) {
   output.audio.voices[2].volume = 40;
   output.audio.voices[2].dmaOn = 1;
-  AudioInit(output, fake.sound, fake.threads, TickCounter::Tick, &counter, nullptr);
+  AudioInit(output, fake.sound, fake.timing, TickCounter::Tick, &counter);
   EXPECT_EQ(output.audio.voices[2].dmaOn, 0u);
   EXPECT_EQ(output.audio.voices[2].volume, 0u);
   EXPECT_EQ(output.audio.tickCallback, &TickCounter::Tick);
@@ -60,14 +62,14 @@ TEST_F(AudioControlTest, InitResetsTheVoicesAndRegistersTheTickRoutine) {
 }
 
 TEST_F(AudioControlTest, StartRendersTwentyTicksBeforeTheThreadRunsAndStopEndsIt) {
-  AudioInit(output, fake.sound, fake.threads, TickCounter::Tick, &counter, nullptr);
+  AudioInit(output, fake.sound, fake.timing, TickCounter::Tick, &counter);
   AudioStart(output);
   EXPECT_EQ(counter.ticks, 20);
-  EXPECT_EQ(output.audio.running, 1u);
   EXPECT_EQ(output.audio.writePosition, output.audio.outputBlock + kBlockBytes);
+  EXPECT_TRUE(fake.sound.Playing());
   AudioStop(output);
-  EXPECT_EQ(output.audio.running, 0u);
-  EXPECT_TRUE(fake.threads.thread.Ended());
+  EXPECT_TRUE(fake.timing.ThreadEnded());
+  EXPECT_FALSE(fake.sound.IsOpen());
   const size_t lines = fake.log.Lines().size();
   AudioStop(output);
   EXPECT_EQ(fake.log.Lines().size(), lines);
@@ -75,7 +77,7 @@ TEST_F(AudioControlTest, StartRendersTwentyTicksBeforeTheThreadRunsAndStopEndsIt
 
 TEST_F(AudioControlTest, RenderBlockWritesTheOutputBlockIntoTheNamedHalf) {
   // A voice playing a constant byte of 127 at full volume on the left gives left samples of 12397.
-  AudioInit(output, fake.sound, fake.threads, nullptr, nullptr, nullptr);
+  AudioInit(output, fake.sound, fake.timing, nullptr, nullptr);
   static const int8_t loud[64] = {127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127,
                                   127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127,
                                   127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127,
@@ -88,22 +90,23 @@ TEST_F(AudioControlTest, RenderBlockWritesTheOutputBlockIntoTheNamedHalf) {
   SetVoiceDma(output.audio, 1);
   output.stream.filledHalf = 1;
   RenderBlock(output);
-  const std::vector<uint8_t> half = fake.sound.device.stream.Bytes(kHalfBytes, kHalfBytes);
+  const std::vector<uint8_t> half = fake.sound.Bytes(kHalfBytes, kHalfBytes);
   ASSERT_EQ(half.size(), kHalfBytes);
   EXPECT_TRUE(std::equal(half.begin(), half.end(), output.audio.outputBlock));
   const int16_t firstLeft = static_cast<int16_t>(half[0] | (half[1] << 8));
   const int16_t lastLeft = static_cast<int16_t>(half[kHalfBytes - 4] | (half[kHalfBytes - 3] << 8));
   EXPECT_EQ(firstLeft, 12397);
   EXPECT_EQ(lastLeft, 12397);
-  EXPECT_EQ(fake.sound.device.stream.HalfWrites(0), 0);
+  EXPECT_EQ(fake.sound.HalfWrites(0), 0);
+  EXPECT_EQ(fake.sound.HalfWrites(1), 1);
 }
 
 TEST_F(AudioControlTest, RenderBlockWithoutAudioOkRendersNothing) {
-  AudioInit(output, fake.sound, fake.threads, TickCounter::Tick, &counter, nullptr);
+  AudioInit(output, fake.sound, fake.timing, TickCounter::Tick, &counter);
   output.audio.audioOk = 0;
   RenderBlock(output);
   EXPECT_EQ(counter.ticks, 0);
-  EXPECT_EQ(fake.sound.device.stream.Locks(), 0);
+  EXPECT_EQ(fake.sound.Writes(), 0);
   output.audio.audioOk = 1;
 }
 

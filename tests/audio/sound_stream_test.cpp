@@ -1,69 +1,46 @@
-// The sound stream on the fake device without its thread running: set-up and its failures, the prefill
+// The sound stream on the fake platform without its thread running: set-up and its failures, the prefill
 // and start, the refill rule one wake-up at a time, the block write and its lost-buffer retry.
 #include <string>
 #include <vector>
 
-#include "tests/stream/stream_fixture.h"
+#include "tests/audio/stream_fixture.h"
 
 namespace zelvo::testing {
 namespace {
 
 using SoundStreamTest = StreamFixture;
 
-TEST_F(SoundStreamTest, SetUpAsksForTheLoopingBufferInTheStreamFormat) {
+TEST_F(SoundStreamTest, SetUpOpensTheLoopingBufferAndMakesTheHeldBackThreadAndTheBeat) {
   Init();
-  FakeSoundDevice& device = fake.sound.device;
   EXPECT_EQ(stream.initialised, 1u);
-  EXPECT_EQ(device.cooperativeWindow, window);
-  EXPECT_EQ(device.cooperativeLevel, 3u);
-  EXPECT_EQ(device.primaryDesc.dwSize, 20u);
-  EXPECT_EQ(device.primaryDesc.dwFlags, 0x1u);
-  EXPECT_EQ(device.primaryDesc.dwBufferBytes, 0u);
-  EXPECT_EQ(device.primaryDesc.lpwfxFormat, nullptr);
-  EXPECT_EQ(device.streamDesc.dwSize, 20u);
-  EXPECT_EQ(device.streamDesc.dwFlags, 0x18000u);
-  EXPECT_EQ(device.streamDesc.dwBufferBytes, 70560u);
-  for (const WaveFormat& f : {device.streamFormat, device.primary.Format(), stream.formatCopy}) {
-    EXPECT_EQ(f.wFormatTag, 1);
-    EXPECT_EQ(f.nChannels, 2);
-    EXPECT_EQ(f.nSamplesPerSec, 44100u);
-    EXPECT_EQ(f.nAvgBytesPerSec, 176400u);
-    EXPECT_EQ(f.nBlockAlign, 4);
-    EXPECT_EQ(f.wBitsPerSample, 16);
-    EXPECT_EQ(f.cbSize, 0);
-  }
-  EXPECT_EQ(fake.threads.thread.Priority(), 15);
-  EXPECT_FALSE(fake.threads.thread.Started());
-  EXPECT_TRUE(fake.threads.TimerActive());
-  EXPECT_EQ(fake.threads.TimerDelay(), 40u);
-  EXPECT_EQ(fake.threads.TimerResolution(), 40u);
+  EXPECT_EQ(fake.sound.Size(), 70560u);
+  EXPECT_TRUE(fake.sound.IsOpen());
+  EXPECT_FALSE(fake.sound.Playing());
+  EXPECT_TRUE(fake.timing.WakeOpen());
+  EXPECT_TRUE(fake.timing.ThreadMade());
+  EXPECT_FALSE(fake.timing.ThreadStarted());
+  EXPECT_TRUE(fake.timing.Beating());
+  EXPECT_EQ(fake.timing.BeatPeriod(), 40u);
   EXPECT_EQ(stream.timerPeriod, 40u);
+  EXPECT_EQ(fake.timing.ResolutionHolds(), 0);
   EXPECT_EQ(filler->fills, 0);
 }
 
-TEST_F(SoundStreamTest, RefusedPrimaryFormatIsNoFailure) {
-  fake.sound.device.primary.SetFormatResult(kGenericFailure);
-  Init();
-  EXPECT_EQ(stream.initialised, 1u);
-}
-
-// Each step of the set-up failing: nothing later is made, what was made is undone, the stream stays
-// silent, and start and stop do nothing.
+// Each step of the set-up failing: nothing later is made, what was made is given back, the stream stays
+// silent, and start, stop and the block write do nothing.
 TEST_F(SoundStreamTest, EachSetUpFailureLeavesASilentStreamAndNothingBehind) {
   struct Case {
     const char* name;
     void (*script)(FakePlatform&);
-    bool deviceMade;
-    bool eventMade;   // the event was made and has to be closed again
+    bool soundOpened;
+    bool wakeMade;     // made, so it has to be closed again
+    bool threadMade;
   };
   const Case cases[] = {
-      {"no sound device", [](FakePlatform& f) { f.sound.createResult = kGenericFailure; }, false, false},
-      {"cooperative level", [](FakePlatform& f) { f.sound.device.cooperativeResult = kGenericFailure; }, true, false},
-      {"primary buffer", [](FakePlatform& f) { f.sound.device.primaryResult = kGenericFailure; }, true, false},
-      {"stream buffer", [](FakePlatform& f) { f.sound.device.streamResult = kGenericFailure; }, true, false},
-      {"event", [](FakePlatform& f) { f.threads.failEvent = true; }, true, false},
-      {"thread", [](FakePlatform& f) { f.threads.failThread = true; }, true, true},
-      {"timer", [](FakePlatform& f) { f.threads.failTimer = true; }, true, true},
+      {"no sound device", [](FakePlatform& f) { f.sound.SetNoDevice(true); }, false, false, false},
+      {"wake", [](FakePlatform& f) { f.timing.failWake = true; }, true, false, false},
+      {"thread", [](FakePlatform& f) { f.timing.failThread = true; }, true, true, false},
+      {"beat", [](FakePlatform& f) { f.timing.failBeat = true; }, true, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -72,40 +49,42 @@ TEST_F(SoundStreamTest, EachSetUpFailureLeavesASilentStreamAndNothingBehind) {
     auto localStream = std::make_unique<SoundStream>();
     Filler localFiller{};
     localFiller.stream = localStream.get();
-    StreamInit(*localStream, local.sound, local.threads, Fill, &localFiller, window);
+    StreamInit(*localStream, local.sound, local.timing, Fill, &localFiller);
     EXPECT_EQ(localStream->initialised, 0u);
-    EXPECT_EQ(localStream->device, nullptr);
-    EXPECT_EQ(local.sound.device.Released(), c.deviceMade);
-    EXPECT_FALSE(local.threads.TimerActive());
-    EXPECT_EQ(local.threads.event.Closed(), c.eventMade);
-    EXPECT_EQ(local.threads.thread.Closed(), std::string(c.name) == "timer");
+    EXPECT_EQ(localStream->sound, nullptr);
+    EXPECT_FALSE(local.sound.IsOpen());
+    EXPECT_EQ(local.log.Count("sound.Close"), c.soundOpened ? 1 : 0);
+    EXPECT_FALSE(local.timing.Beating());
+    EXPECT_EQ(local.timing.WakeClosed(), c.wakeMade);
+    EXPECT_EQ(local.timing.ThreadClosed(), c.threadMade);
     const size_t linesBefore = local.log.Lines().size();
     StreamStart(*localStream);
     StreamStop(*localStream);
     StreamWriteBlock(*localStream, localFiller.block);
     EXPECT_EQ(localFiller.fills, 0);
     EXPECT_EQ(local.log.Lines().size(), linesBefore);
-    EXPECT_FALSE(local.threads.thread.Started());
+    EXPECT_FALSE(local.timing.ThreadStarted());
+    EXPECT_EQ(local.sound.Misuse(), 0);
   }
 }
 
-TEST_F(SoundStreamTest, StartRendersBothHalvesThenRewindsResumesAndPlaysLooping) {
+TEST_F(SoundStreamTest, StartRendersBothHalvesThenRewindsStartsTheThreadHoldsTheResolutionAndPlays) {
   Init();
   StreamStart(stream);
   EXPECT_EQ(filler->halves, (std::vector<int>{0, 1}));
   EXPECT_TRUE(HalfHolds(0, 1));
   EXPECT_TRUE(HalfHolds(1, 2));
   EXPECT_EQ(stream.filledHalf, 1u);
-  EXPECT_TRUE(fake.log.InOrder({"stream.Lock 0 35280 0", "stream.Unlock 35280 0", "stream.Lock 35280 35280 0",
-                                "stream.Unlock 35280 0", "stream.SetCurrentPosition 0", "thread.ResumeThread",
-                                "timeBeginPeriod 40", "stream.Play 0 0 1"}));
-  EXPECT_TRUE(buffer().Playing());
+  EXPECT_TRUE(fake.log.InOrder({"sound.Write 0 35280", "sound.Write 35280 35280", "sound.Rewind",
+                                "timing.StartThread", "timing.HoldTimerResolution 40", "sound.Play"}));
+  EXPECT_TRUE(fake.sound.Playing());
+  EXPECT_TRUE(fake.timing.ThreadStarted());
 }
 
-// The refill rule, one wake-up after another: the cursor read, then what was written where.
-TEST_F(SoundStreamTest, RefillsTheHalfJustPlayedOnceTheCursorEntersTheOther) {
+// The refill rule, one wake-up after another: the position read, then what was written where.
+TEST_F(SoundStreamTest, RefillsTheHalfJustPlayedOnceThePositionEntersTheOther) {
   struct Step {
-    uint32_t cursor;
+    uint32_t position;
     int fills;          // fills so far, the two of the start included
     uint32_t filledHalf;
   };
@@ -114,13 +93,13 @@ TEST_F(SoundStreamTest, RefillsTheHalfJustPlayedOnceTheCursorEntersTheOther) {
     std::vector<Step> steps;
   };
   const Case cases[] = {
-      {"cursor still in half 0 after the start", {{0, 2, 1}, {100, 2, 1}, {35279, 2, 1}}},
-      {"cursor at 35280 refills half 0", {{35280, 3, 0}}},
+      {"position still in half 0 after the start", {{0, 2, 1}, {100, 2, 1}, {35279, 2, 1}}},
+      {"position at 35280 refills half 0", {{35280, 3, 0}}},
       {"70559 then 0 refills half 1", {{35280, 3, 0}, {70559, 3, 0}, {0, 4, 1}}},
       {"two wake-ups in one half refill once", {{40000, 3, 0}, {50000, 3, 0}, {1000, 4, 1}, {2000, 4, 1}}},
       {"a full turn", {{35280, 3, 0}, {0, 4, 1}, {35280, 5, 0}, {0, 6, 1}}},
-      {"behind by more than a half waits for the cursor", {{35280, 3, 0}, {36000, 3, 0}, {69000, 3, 0},
-                                                            {100, 4, 1}}},
+      {"behind by more than a half waits for the position", {{35280, 3, 0}, {36000, 3, 0}, {69000, 3, 0},
+                                                              {100, 4, 1}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -128,18 +107,18 @@ TEST_F(SoundStreamTest, RefillsTheHalfJustPlayedOnceTheCursorEntersTheOther) {
     auto localStream = std::make_unique<SoundStream>();
     Filler localFiller{};
     localFiller.stream = localStream.get();
-    StreamInit(*localStream, local.sound, local.threads, Fill, &localFiller, window);
+    StreamInit(*localStream, local.sound, local.timing, Fill, &localFiller);
     // The prefill as the start makes it, without letting the thread run: the test is the thread.
     localStream->filledHalf = 0;
     Fill(&localFiller);
     localStream->filledHalf = 1;
     Fill(&localFiller);
     for (const Step& step : c.steps) {
-      local.sound.device.stream.SetPlayCursor(step.cursor);
+      local.sound.SetPlayPosition(step.position);
       StreamPoll(*localStream);
-      EXPECT_EQ(localStream->playCursor, step.cursor);
-      EXPECT_EQ(localFiller.fills, step.fills) << "cursor " << step.cursor;
-      EXPECT_EQ(localStream->filledHalf, step.filledHalf) << "cursor " << step.cursor;
+      EXPECT_EQ(localStream->playCursor, step.position);
+      EXPECT_EQ(localFiller.fills, step.fills) << "position " << step.position;
+      EXPECT_EQ(localStream->filledHalf, step.filledHalf) << "position " << step.position;
     }
     // Every fill wrote the half that filledHalf named at the time.
     for (size_t i = 0; i < localFiller.halves.size(); ++i) {
@@ -152,90 +131,98 @@ TEST_F(SoundStreamTest, RefillsTheHalfJustPlayedOnceTheCursorEntersTheOther) {
 TEST_F(SoundStreamTest, RefillWritesTheNewBlockIntoTheHalfJustPlayed) {
   Init();
   stream.filledHalf = 1;
-  buffer().SetPlayCursor(35280);
+  fake.sound.SetPlayPosition(35280);
   StreamPoll(stream);
   EXPECT_TRUE(HalfHolds(0, 1));
   EXPECT_TRUE(HalfHolds(1, 0));
-  buffer().SetPlayCursor(0);
+  fake.sound.SetPlayPosition(0);
   StreamPoll(stream);
   EXPECT_TRUE(HalfHolds(0, 1));
   EXPECT_TRUE(HalfHolds(1, 2));
 }
 
-TEST_F(SoundStreamTest, LostBufferOnceIsRestoredAndTheBlockWritten) {
+// A lost buffer is restored and the block written again, as often as it takes, unless a quit is asked
+// for; any other failure drops the block and the half keeps its sound.
+TEST_F(SoundStreamTest, LostBufferIsRestoredAndWrittenAgainOtherFailuresDropTheBlock) {
+  struct Case {
+    const char* name;
+    int lostWrites;
+    bool writesFail;
+    bool quitRequested;
+    int writes;       // Write calls for the one block
+    int restores;
+    bool written;
+  };
+  const Case cases[] = {
+      {"lost once", 1, false, false, 2, 1, true},
+      {"lost 25 times", 25, false, false, 26, 25, true},
+      {"lost with a quit asked for: given up", 1000, false, true, 1, 0, false},
+      {"other failure: dropped, not retried", 0, true, false, 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform local;
+    auto localStream = std::make_unique<SoundStream>();
+    Filler localFiller{};
+    localFiller.stream = localStream.get();
+    StreamInit(*localStream, local.sound, local.timing, Fill, &localFiller);
+    local.sound.LoseNextWrites(c.lostWrites);
+    local.sound.FailWrites(c.writesFail);
+    localStream->quitRequested = c.quitRequested ? 1 : 0;
+    localStream->filledHalf = 1;
+    Fill(&localFiller);
+    EXPECT_EQ(local.sound.Writes(), c.writes);
+    EXPECT_EQ(local.sound.Restores(), c.restores);
+    EXPECT_EQ(local.sound.DoneWrites(), c.written ? 1 : 0);
+    const std::vector<uint8_t> half = local.sound.Bytes(kHalfBytes, kHalfBytes);
+    EXPECT_EQ(half, std::vector<uint8_t>(kHalfBytes, c.written ? 1 : 0));
+    localStream->quitRequested = 0;
+    StreamStop(*localStream);
+  }
+}
+
+TEST_F(SoundStreamTest, LostBufferOnceIsRestoredBeforeTheSecondWrite) {
   Init();
-  buffer().LoseNextLocks(1);
+  fake.sound.LoseNextWrites(1);
   stream.filledHalf = 1;
   Fill(filler.get());
-  EXPECT_TRUE(fake.log.InOrder({"stream.Lock 35280 35280 0", "stream.Restore", "stream.Lock 35280 35280 0",
-                                "stream.Unlock 35280 0"}));
-  EXPECT_EQ(buffer().Locks(), 2);
-  EXPECT_EQ(buffer().Restores(), 1);
+  EXPECT_TRUE(fake.log.InOrder({"sound.Write 35280 35280", "sound.Restore", "sound.Write 35280 35280"}));
   EXPECT_TRUE(HalfHolds(1, 1));
 }
 
-TEST_F(SoundStreamTest, LostBufferIsRetriedForAsLongAsNoQuitIsRequested) {
+TEST_F(SoundStreamTest, DroppedBlockLeavesTheHalfWithItsPreviousSound) {
   Init();
-  buffer().LoseNextLocks(25);
   stream.filledHalf = 0;
   Fill(filler.get());
-  EXPECT_EQ(buffer().Restores(), 25);
+  fake.sound.FailWrites(true);
+  Fill(filler.get());
+  EXPECT_EQ(fake.sound.Restores(), 0);
   EXPECT_TRUE(HalfHolds(0, 1));
 }
 
-TEST_F(SoundStreamTest, LostBufferAfterTheQuitRequestGivesUp) {
-  Init();
-  buffer().LoseNextLocks(1000);   // as good as for ever, and a retry without the bound ends (and fails)
-  stream.quitRequested = 1;
-  stream.filledHalf = 0;
-  Fill(filler.get());
-  EXPECT_EQ(buffer().Locks(), 1);
-  EXPECT_EQ(buffer().Unlocks(), 0);
-  EXPECT_TRUE(HalfHolds(0, 0));
-}
-
-TEST_F(SoundStreamTest, OtherLockFailureDropsTheBlockAndTheHalfKeepsItsSound) {
-  Init();
-  stream.filledHalf = 0;
-  Fill(filler.get());
-  buffer().FailLocks(kGenericFailure);
-  Fill(filler.get());
-  EXPECT_EQ(buffer().Restores(), 0);
-  EXPECT_EQ(buffer().Unlocks(), 1);
-  EXPECT_TRUE(HalfHolds(0, 1));
-}
-
-TEST_F(SoundStreamTest, LockInTwoRegionsIsFilledWithinThem) {
-  Init();
-  buffer().SplitLocks(1000);
-  stream.filledHalf = 1;
-  Fill(filler.get());
-  EXPECT_TRUE(fake.log.InOrder({"stream.Unlock 1000 34280"}));
-  EXPECT_TRUE(HalfHolds(1, 1));
-}
-
-TEST_F(SoundStreamTest, StopReleasesTheDeviceAndEveryOperationThenDoesNothing) {
+TEST_F(SoundStreamTest, StopClosesTheDeviceAndEveryOperationThenDoesNothing) {
   Init();
   StreamStart(stream);
   StreamStop(stream);
   EXPECT_EQ(stream.initialised, 0u);
-  EXPECT_EQ(stream.device, nullptr);
-  EXPECT_EQ(stream.streamBuffer, nullptr);
-  EXPECT_TRUE(fake.sound.device.Released());
+  EXPECT_EQ(stream.sound, nullptr);
+  EXPECT_FALSE(fake.sound.IsOpen());
   const size_t lines = fake.log.Lines().size();
   StreamStart(stream);
   StreamStop(stream);
   StreamWriteBlock(stream, filler->block);
   EXPECT_EQ(fake.log.Lines().size(), lines);
-  EXPECT_EQ(fake.sound.device.UseAfterRelease(), 0);
+  EXPECT_EQ(fake.sound.Misuse(), 0);
+  EXPECT_EQ(fake.timing.Misuse(), 0);
 }
 
 TEST_F(SoundStreamTest, StopBeforeStartEndsTheThreadThatNeverRan) {
   Init();
   StreamStop(stream);
-  EXPECT_TRUE(fake.threads.thread.Ended());
+  EXPECT_TRUE(fake.timing.ThreadEnded());
   EXPECT_EQ(filler->fills, 0);
-  EXPECT_TRUE(fake.sound.device.Released());
+  EXPECT_FALSE(fake.sound.IsOpen());
+  EXPECT_EQ(fake.sound.PositionReads(), 0);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ class StreamFixture : public ::testing::Test {
     uint8_t block[kBlockBytes];
   };
 
+  // The fill routine: renders the fill's number into a block and writes it.
   static void Fill(void* context) {
     Filler& filler = *static_cast<Filler*>(context);
     ++filler.fills;
@@ -30,16 +31,15 @@ class StreamFixture : public ::testing::Test {
     StreamWriteBlock(*filler.stream, filler.block);
   }
 
+  // Sets the stream up on the fixture's fakes.
   void Init() {
     filler->stream = &stream;
-    StreamInit(stream, fake.sound, fake.threads, Fill, filler.get(), window);
+    StreamInit(stream, fake.sound, fake.timing, Fill, filler.get());
   }
-
-  FakeSoundBuffer& buffer() { return fake.sound.device.stream; }
 
   // True when every byte of half (0 or 1) is marker.
   bool HalfHolds(int half, int marker) {
-    const std::vector<uint8_t> bytes = buffer().Bytes(static_cast<uint32_t>(half) * kHalfBytes, kHalfBytes);
+    const std::vector<uint8_t> bytes = fake.sound.Bytes(static_cast<uint32_t>(half) * kHalfBytes, kHalfBytes);
     if (bytes.size() != kHalfBytes) return false;
     for (uint8_t b : bytes) {
       if (b != marker) return false;
@@ -49,7 +49,6 @@ class StreamFixture : public ::testing::Test {
 
   void TearDown() override { StreamStop(stream); }
 
-  WindowHandle window = reinterpret_cast<WindowHandle>(0x2000);
   std::unique_ptr<SoundStream> owned = std::make_unique<SoundStream>();
   SoundStream& stream = *owned;
   std::unique_ptr<Filler> filler = std::make_unique<Filler>();

@@ -1,5 +1,5 @@
-// The display device on the fake display: the set-up and its five messages, the lock with its lost
-// surfaces, the flip, the blit into a surface with a wide pitch, and the release order.
+// The display device on the fake screen: opening and its five messages, a window that did not open, the
+// lock with its lost buffers, the lost flip, the blit into a buffer with a wide pitch, and the release.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,27 +18,26 @@ constexpr uint8_t kUntouched = 0xAB;
 
 class DisplayDeviceTest : public ::testing::Test {
  protected:
-  bool Init() { return InitDisplay(display, fake.display, fake.window, owner); }
+  void SetUp() override { fake.window.Open("Zelvo!"); }
 
-  // Fills both surfaces of the chain with a byte nobody writes.
+  bool Init() { return InitDisplay(display, fake.screen, fake.window); }
+
+  // Fills both buffers of the screen with a byte nobody writes.
   void Mark() {
-    std::fill(device().BackMemory().begin(), device().BackMemory().end(), kUntouched);
-    std::fill(device().ShownMemory().begin(), device().ShownMemory().end(), kUntouched);
+    std::fill(screen().BackMemory().begin(), screen().BackMemory().end(), kUntouched);
+    std::fill(screen().ShownMemory().begin(), screen().ShownMemory().end(), kUntouched);
   }
 
-  // The 16-bit pixel at (line, column) of surface memory.
+  // The 16-bit pixel at (line, column) of buffer memory.
   uint16_t Pixel(const std::vector<uint8_t>& memory, int line, int column) {
-    const size_t at = static_cast<size_t>(line) * static_cast<size_t>(device().pitch) + 2 * static_cast<size_t>(column);
+    const size_t at = static_cast<size_t>(line) * static_cast<size_t>(screen().pitch) + 2 * static_cast<size_t>(column);
     return static_cast<uint16_t>(memory[at] | (memory[at + 1] << 8));
   }
 
   bool Present(uint32_t activeFlag = 0) { return PresentFrame(display, *visuals, *frame, colours, activeFlag); }
 
-  FakeDisplayDevice& device() { return fake.display.device; }
-  FakeSurface& back() { return fake.display.device.backBuffer; }
-  FakeSurface& primary() { return fake.display.device.primary; }
+  FakeScreen& screen() { return fake.screen; }
 
-  WindowHandle owner = reinterpret_cast<WindowHandle>(0x1000);
   FakePlatform fake;
   DisplayState display{};
   std::unique_ptr<IntroVisuals> visuals = std::make_unique<IntroVisuals>();
@@ -46,64 +45,56 @@ class DisplayDeviceTest : public ::testing::Test {
   ColourTable colours;
 };
 
-TEST_F(DisplayDeviceTest, SetUpTakesTheScreenInFiveSteps) {
+TEST_F(DisplayDeviceTest, OpensTheScreenForTheWindowWithoutAMessage) {
   ASSERT_TRUE(Init());
-  EXPECT_EQ(device().cooperativeWindow, owner);
-  EXPECT_EQ(device().cooperativeFlags, 0x11u);
-  EXPECT_EQ(device().modeWidth, 800u);
-  EXPECT_EQ(device().modeHeight, 600u);
-  EXPECT_EQ(device().modeBits, 16u);
-  EXPECT_EQ(device().createDesc.dwSize, 108u);
-  EXPECT_EQ(device().createDesc.dwFlags, 0x21u);
-  EXPECT_EQ(device().createDesc.ddsCaps, 0x4218u);
-  EXPECT_EQ(device().createDesc.dwBackBufferCount, 1u);
-  EXPECT_TRUE(fake.log.InOrder({"display.DirectDrawCreate", "display.SetCooperativeLevel 17",
-                                "display.SetDisplayMode 800 600 16", "display.CreateSurface",
-                                "primary.GetAttachedSurface 4"}));
-  EXPECT_EQ(display.primary, &primary());
-  EXPECT_EQ(display.backBuffer, &back());
-  EXPECT_TRUE(fake.window.boxes.empty());
+  EXPECT_TRUE(screen().open);
+  EXPECT_EQ(display.screen, &fake.screen);
+  EXPECT_EQ(display.window, &fake.window);
+  EXPECT_TRUE(fake.window.messages.empty());
 }
 
-TEST_F(DisplayDeviceTest, EachSetUpFailureShowsItsMessageAndStops) {
+// Each step of opening that fails has its own message, shown at once; the release then closes what the
+// open made, and only once.
+TEST_F(DisplayDeviceTest, EachOpenFailureShowsItsMessageAndTheReleaseClosesWhatWasMade) {
   struct Case {
-    void (*script)(FakePlatform&);
+    const char* name;
+    ScreenOpen failingStep;
+    bool windowOpen;
     const char* message;
-    int steps;   // platform calls made, the failing one included
   };
   const Case cases[] = {
-      {[](FakePlatform& f) { f.display.createResult = kGenericFailure; }, "Couldn't init DirectDraw", 1},
-      {[](FakePlatform& f) { f.display.device.cooperativeResult = kGenericFailure; },
-       "Couldn't set DirectDraw cooperative level", 2},
-      {[](FakePlatform& f) { f.display.device.modeResult = kGenericFailure; }, "Couldn't set display mode", 3},
-      {[](FakePlatform& f) { f.display.device.surfaceResult = kGenericFailure; }, "Couldn't create primary surface", 4},
-      {[](FakePlatform& f) { f.display.device.primary.attachResult = kGenericFailure; },
-       "Couldn't create secondary surface", 5},
+      {"no device", ScreenOpen::kNoDevice, true, "Couldn't init DirectDraw"},
+      {"not exclusive", ScreenOpen::kNotExclusive, true, "Couldn't set DirectDraw cooperative level"},
+      {"no mode", ScreenOpen::kNoMode, true, "Couldn't set display mode"},
+      {"no front", ScreenOpen::kNoFront, true, "Couldn't create primary surface"},
+      {"no back buffer", ScreenOpen::kNoBackBuffer, true, "Couldn't create secondary surface"},
+      {"the window did not open", ScreenOpen::kOpen, false, "Couldn't set DirectDraw cooperative level"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
+    SCOPED_TRACE(c.name);
     FakePlatform local;
-    c.script(local);
+    local.window.openFails = !c.windowOpen;
+    local.window.Open("Zelvo!");
+    local.screen.failingStep = c.failingStep;
     DisplayState state{};
-    EXPECT_FALSE(InitDisplay(state, local.display, local.window, owner));
-    ASSERT_EQ(local.window.boxes.size(), 1u);
-    EXPECT_EQ(local.window.boxes[0].text, c.message);
-    EXPECT_EQ(local.window.boxes[0].caption, "Zelvo!");
-    EXPECT_EQ(local.window.boxes[0].owner, owner);
-    EXPECT_EQ(local.window.boxes[0].type, 0u);
-    // The box comes right after the failing step: nothing later was tried.
+    EXPECT_FALSE(InitDisplay(state, local.screen, local.window));
+    ASSERT_EQ(local.window.messages.size(), 1u);
+    EXPECT_EQ(local.window.messages[0].text, c.message);
+    EXPECT_EQ(local.window.messages[0].caption, "Zelvo!");
     const std::vector<std::string> lines = local.log.Lines();
-    ASSERT_EQ(lines.size(), static_cast<size_t>(c.steps) + 1);
-    EXPECT_EQ(lines.back(), "MessageBoxA Zelvo!: " + std::string(c.message));
-    // What the set-up got is given back in order, and only that.
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "screen.Open");
+    EXPECT_EQ(lines.back(), "window.ShowMessage Zelvo!: " + std::string(c.message));
     ReleaseDisplay(state);
-    EXPECT_EQ(state.directDraw, nullptr);
-    EXPECT_EQ(local.display.device.misuse, 0);
+    ReleaseDisplay(state);
+    EXPECT_EQ(state.screen, nullptr);
+    EXPECT_EQ(local.screen.closes, 1);
+    EXPECT_EQ(local.screen.misuse, 0);
   }
 }
 
 TEST_F(DisplayDeviceTest, FrameIsBlownUpIntoLines64To535AndNothingElseWithAWidePitch) {
-  device().pitch = 2048;
+  screen().pitch = 2048;
   ASSERT_TRUE(Init());
   std::vector<uint8_t> palette(768);
   for (size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<uint8_t>((i * 7) % 64);
@@ -111,8 +102,8 @@ TEST_F(DisplayDeviceTest, FrameIsBlownUpIntoLines64To535AndNothingElseWithAWideP
   for (size_t i = 0; i < kFrameBytes; ++i) frame->pixels[i] = static_cast<uint8_t>(i % 251);
   Mark();
   ASSERT_TRUE(Present());   // active flag 0: the frame is shown as it stands
-  EXPECT_EQ(device().shownFrames, 1);
-  const std::vector<uint8_t>& shown = device().ShownMemory();
+  EXPECT_EQ(screen().shownFrames, 1);
+  const std::vector<uint8_t>& shown = screen().ShownMemory();
   for (int line = 0; line < 600; ++line) {
     const size_t start = static_cast<size_t>(line) * 2048;
     const bool picture = line >= 64 && line <= 535;
@@ -133,15 +124,16 @@ TEST_F(DisplayDeviceTest, FrameIsBlownUpIntoLines64To535AndNothingElseWithAWideP
   }
 }
 
-TEST_F(DisplayDeviceTest, LockAndFlipWaitForTheDisplay) {
+TEST_F(DisplayDeviceTest, EachFrameIsLockedUnlockedAndFlippedOnce) {
   ASSERT_TRUE(Init());
   ASSERT_TRUE(Present());
-  EXPECT_EQ(back().lastLockFlags, 1u);
-  EXPECT_EQ(primary().lastFlipFlags, 1u);
-  EXPECT_EQ(display.surfaceDesc.dwSize, 108u);
-  EXPECT_EQ(display.surfaceDesc.dwFlags, 0x8u);
-  EXPECT_TRUE(fake.log.InOrder({"back.Lock", "back.Unlock", "primary.Flip"}));
-  EXPECT_EQ(device().misuse, 0);
+  ASSERT_TRUE(Present());
+  EXPECT_EQ(screen().locks, 2);
+  EXPECT_EQ(screen().unlocks, 2);
+  EXPECT_EQ(screen().flips, 2);
+  EXPECT_EQ(screen().shownFrames, 2);
+  EXPECT_FALSE(screen().locked);
+  EXPECT_EQ(screen().misuse, 0);   // no flip while locked
 }
 
 TEST_F(DisplayDeviceTest, ActiveFlagLetsTheFrameBeComposed) {
@@ -154,92 +146,122 @@ TEST_F(DisplayDeviceTest, ActiveFlagLetsTheFrameBeComposed) {
   EXPECT_EQ(frame->pixels[0], 0);   // the upper band
 }
 
-TEST_F(DisplayDeviceTest, LostSurfacesAreRestoredWithoutAMessage) {
+TEST_F(DisplayDeviceTest, LostBuffersAreRestoredWithoutAMessage) {
   struct Case {
     const char* name;
-    void (*script)(FakeDisplayDevice&);
+    void (*script)(FakeScreen&);
     int locks;
     int backRestores;
-    int primaryRestores;
+    int frontRestores;
     int shown;   // frames shown by this present
   };
   const Case cases[] = {
-      {"lost lock once", [](FakeDisplayDevice& d) { d.backBuffer.loseNextLocks = 1; }, 2, 1, 0, 1},
-      {"lost lock three times", [](FakeDisplayDevice& d) { d.backBuffer.loseNextLocks = 3; }, 4, 3, 0, 1},
-      {"back buffer restored only with its chain",
-       [](FakeDisplayDevice& d) {
-         d.backBuffer.lost = true;
-         d.backBuffer.restoreFails = true;
+      {"lost lock once", [](FakeScreen& s) { s.loseNextLocks = 1; }, 2, 1, 0, 1},
+      {"lost lock three times", [](FakeScreen& s) { s.loseNextLocks = 3; }, 4, 3, 0, 1},
+      {"back buffer restored only with the front",
+       [](FakeScreen& s) {
+         s.backLost = true;
+         s.backRestoreFails = true;
        },
        2, 1, 1, 1},
-      {"chain that cannot be restored: the frame is dropped",
-       [](FakeDisplayDevice& d) {
-         d.backBuffer.lost = true;
-         d.backBuffer.restoreFails = true;
-         d.primary.restoreFails = true;
+      {"buffers that cannot be restored: the frame is dropped",
+       [](FakeScreen& s) {
+         s.backLost = true;
+         s.backRestoreFails = true;
+         s.frontRestoreFails = true;
        },
        kLockTries, kLockTries, kLockTries, 0},
-      {"lost flip: primary restored, frame dropped", [](FakeDisplayDevice& d) { d.primary.loseNextFlips = 1; }, 1, 0,
-       1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakePlatform local;
+    local.window.Open("Zelvo!");
     DisplayState state{};
-    ASSERT_TRUE(InitDisplay(state, local.display, local.window, owner));
-    c.script(local.display.device);
+    ASSERT_TRUE(InitDisplay(state, local.screen, local.window));
+    c.script(local.screen);
     EXPECT_TRUE(PresentFrame(state, *visuals, *frame, colours, 0));
-    FakeDisplayDevice& d = local.display.device;
-    EXPECT_EQ(d.backBuffer.locks, c.locks);
-    EXPECT_EQ(d.backBuffer.restores, c.backRestores);
-    EXPECT_EQ(d.primary.restores, c.primaryRestores);
-    EXPECT_EQ(d.shownFrames, c.shown);
-    EXPECT_FALSE(d.backBuffer.locked);
-    EXPECT_TRUE(local.window.boxes.empty());
-    // Once the surfaces are back, the next frame is shown as usual.
-    d.backBuffer.restoreFails = false;
-    d.primary.restoreFails = false;
-    d.backBuffer.lost = false;
-    d.primary.lost = false;
+    FakeScreen& s = local.screen;
+    EXPECT_EQ(s.locks, c.locks);
+    EXPECT_EQ(s.backRestores, c.backRestores);
+    EXPECT_EQ(s.frontRestores, c.frontRestores);
+    EXPECT_EQ(s.shownFrames, c.shown);
+    EXPECT_FALSE(s.locked);
+    EXPECT_TRUE(local.window.messages.empty());
+    // Once the buffers are back, the next frame is shown as usual.
+    s.backRestoreFails = false;
+    s.frontRestoreFails = false;
+    s.backLost = false;
     EXPECT_TRUE(PresentFrame(state, *visuals, *frame, colours, 0));
-    EXPECT_EQ(d.shownFrames, c.shown + 1);
-    EXPECT_EQ(d.misuse, 0);
+    EXPECT_EQ(s.shownFrames, c.shown + 1);
+    EXPECT_EQ(s.misuse, 0);
   }
 }
 
-TEST_F(DisplayDeviceTest, FrameDroppedForASurfaceThatStaysLostPausesTheLoop) {
+// A lost flip drops that frame; the front buffer is asked whether it is still lost and restored only then;
+// the next frame draws and flips as usual.
+TEST_F(DisplayDeviceTest, AfterALostFlipTheFrontIsAskedFirstAndRestoredOnlyWhenStillLost) {
+  for (const bool stillLost : {true, false}) {
+    SCOPED_TRACE(stillLost ? "front still lost" : "front back already");
+    FakePlatform local;
+    local.window.Open("Zelvo!");
+    DisplayState state{};
+    ASSERT_TRUE(InitDisplay(state, local.screen, local.window));
+    local.screen.loseNextFlips = 1;
+    local.screen.frontLostAfterFlip = stillLost;
+    EXPECT_TRUE(PresentFrame(state, *visuals, *frame, colours, 0));
+    EXPECT_EQ(local.screen.shownFrames, 0);
+    EXPECT_EQ(local.screen.flips, 1);   // the flip is not repeated
+    EXPECT_EQ(local.screen.frontLostAsks, 1);
+    EXPECT_EQ(local.screen.frontRestores, stillLost ? 1 : 0);
+    EXPECT_EQ(local.log.InOrder({"screen.Flip", "screen.FrontLost", "screen.RestoreFront"}), stillLost);
+    EXPECT_EQ(local.screen.backRestores, 0);
+    EXPECT_TRUE(local.window.messages.empty());
+    EXPECT_TRUE(PresentFrame(state, *visuals, *frame, colours, 0));
+    EXPECT_EQ(local.screen.shownFrames, 1);
+    EXPECT_EQ(local.screen.frontRestores, stillLost ? 1 : 0);
+    EXPECT_EQ(local.screen.misuse, 0);
+  }
+}
+
+TEST_F(DisplayDeviceTest, FrameDroppedForABufferThatStaysLostPausesTheLoop) {
   ASSERT_TRUE(Init());
-  back().lost = true;
-  back().restoreFails = true;
-  primary().restoreFails = true;
+  screen().backLost = true;
+  screen().backRestoreFails = true;
+  screen().frontRestoreFails = true;
   EXPECT_TRUE(Present());
-  EXPECT_EQ(primary().flips, 0);
-  EXPECT_EQ(fake.log.Count("Sleep 10"), 1);
+  EXPECT_EQ(screen().flips, 0);
+  EXPECT_EQ(fake.log.Count("window.Sleep 10"), 1);
 }
 
 TEST_F(DisplayDeviceTest, OtherLockFailureShowsItsMessageAndFlipsNothing) {
   ASSERT_TRUE(Init());
-  back().lockFailure = kGenericFailure;
+  screen().lockFails = true;
   EXPECT_FALSE(Present());
-  ASSERT_EQ(fake.window.boxes.size(), 1u);
-  EXPECT_EQ(fake.window.boxes[0].text, "Couldn't lock surface");
-  EXPECT_EQ(fake.window.boxes[0].caption, "Zelvo!");
-  EXPECT_EQ(fake.window.boxes[0].owner, owner);
-  EXPECT_EQ(primary().flips, 0);
-  EXPECT_EQ(back().restores, 0);
+  ASSERT_EQ(fake.window.messages.size(), 1u);
+  EXPECT_EQ(fake.window.messages[0].text, "Couldn't lock surface");
+  EXPECT_EQ(fake.window.messages[0].caption, "Zelvo!");
+  EXPECT_EQ(screen().flips, 0);
+  EXPECT_EQ(screen().backRestores, 0);
+  EXPECT_EQ(screen().frontRestores, 0);
 }
 
-TEST_F(DisplayDeviceTest, ReleaseGoesBackToFrontThenPausesAndOnlyOnce) {
+TEST_F(DisplayDeviceTest, ReleaseClosesTheScreenThenPausesAndOnlyOnce) {
   ASSERT_TRUE(Init());
   ReleaseDisplay(display);
-  EXPECT_TRUE(fake.log.InOrder({"back.Release", "primary.Release", "display.Release", "Sleep 100"}));
-  EXPECT_EQ(display.directDraw, nullptr);
-  EXPECT_EQ(display.primary, nullptr);
-  EXPECT_EQ(display.backBuffer, nullptr);
+  EXPECT_TRUE(fake.log.InOrder({"screen.Close", "window.Sleep 100"}));
+  EXPECT_EQ(display.screen, nullptr);
+  EXPECT_FALSE(screen().open);
   const size_t lines = fake.log.Lines().size();
   ReleaseDisplay(display);
   EXPECT_EQ(fake.log.Lines().size(), lines);
-  EXPECT_EQ(device().misuse, 0);
+  EXPECT_EQ(screen().closes, 1);
+  EXPECT_EQ(screen().misuse, 0);
+}
+
+TEST_F(DisplayDeviceTest, ReleaseBeforeOpenDoesNothing) {
+  ReleaseDisplay(display);
+  EXPECT_EQ(screen().closes, 0);
+  EXPECT_EQ(fake.log.Count("window.Sleep 100"), 0);
 }
 
 }  // namespace

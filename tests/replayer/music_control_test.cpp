@@ -19,8 +19,8 @@ namespace {
 
 class MusicControlTest : public ::testing::Test {
  protected:
-  // A running timer wakes the thread, so that a stop need not wait for its 500 ms time-out.
-  void SetUp() override { fake.threads.RunTimerEvery(10); }
+  // A beat that runs by itself wakes the thread, so that a stop need not wait for its 500 ms time-out.
+  void SetUp() override { fake.timing.RunBeatEvery(10); }
   void TearDown() override { MusicStop(music); }
 
   std::unique_ptr<Music> owned = std::make_unique<Music>();
@@ -36,18 +36,18 @@ TEST_F(MusicControlTest, StartBeforeInitDoesNothing) {
 }
 
 TEST_F(MusicControlTest, PrefillIsSilenceAndTheFirstRefillIsTheSongsFirstTicks) {
-  MusicInit(music, fake.sound, fake.threads, nullptr);
+  MusicInit(music, fake.sound, fake.timing);
   EXPECT_EQ(LoadFlag(music.replayer.musicInitialised), 1u);
   ASSERT_TRUE(LoadModule(music.replayer, image.data(), image.size()).ok);
   MusicStart(music);
   EXPECT_EQ(LoadFlag(music.replayer.musicPlaying), 1u);
-  FakeSoundBuffer& buffer = fake.sound.device.stream;
+  FakeLoopingSound& buffer = fake.sound;
   const std::vector<uint8_t> prefill = buffer.Bytes(0, kStreamBufferBytes);
   EXPECT_EQ(prefill, std::vector<uint8_t>(kStreamBufferBytes, 0));
 
-  // The cursor enters half 1: half 0 is refilled by the stream thread, on the running timer's next
-  // pulse. Wait for that write itself: the thread may be anywhere in its loop when the cursor moves.
-  buffer.SetPlayCursor(kHalfBytes);
+  // The play position enters half 1: half 0 is refilled by the stream thread on the next beat. Wait for
+  // that write itself: the thread may be anywhere in its loop when the position moves.
+  buffer.SetPlayPosition(kHalfBytes);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (buffer.HalfWrites(0) < 2 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -68,26 +68,26 @@ TEST_F(MusicControlTest, PrefillIsSilenceAndTheFirstRefillIsTheSongsFirstTicks) 
 }
 
 TEST_F(MusicControlTest, StopEndsTheStreamThenClearsTheReplayer) {
-  MusicInit(music, fake.sound, fake.threads, nullptr);
+  MusicInit(music, fake.sound, fake.timing);
   ASSERT_TRUE(LoadModule(music.replayer, image.data(), image.size()).ok);
   MusicStart(music);
   MusicStop(music);
-  EXPECT_TRUE(fake.threads.thread.Ended());
-  EXPECT_TRUE(fake.sound.device.Released());
+  EXPECT_TRUE(fake.timing.ThreadEnded());
+  EXPECT_FALSE(fake.sound.IsOpen());
   EXPECT_EQ(LoadFlag(music.replayer.musicInitialised), 0u);
   EXPECT_EQ(LoadFlag(music.replayer.musicPlaying), 0u);
   EXPECT_EQ(music.replayer.sequenceCount, 0u);
 }
 
 TEST_F(MusicControlTest, SilentWhenThereIsNoSoundDevice) {
-  fake.sound.createResult = kGenericFailure;
-  MusicInit(music, fake.sound, fake.threads, nullptr);
+  fake.sound.SetNoDevice(true);
+  MusicInit(music, fake.sound, fake.timing);
   ASSERT_TRUE(LoadModule(music.replayer, image.data(), image.size()).ok);
   const uint8_t speedCounter = music.replayer.speedCounter;
   MusicStart(music);
   EXPECT_EQ(LoadFlag(music.replayer.musicPlaying), 1u);
   EXPECT_EQ(music.replayer.speedCounter, speedCounter);   // never ticked: the song has not moved
-  EXPECT_FALSE(fake.threads.thread.Started());
+  EXPECT_FALSE(fake.timing.ThreadStarted());
 }
 
 }  // namespace
