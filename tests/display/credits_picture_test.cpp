@@ -10,6 +10,7 @@
 
 #include "assets/picture/font_art.h"
 #include "assets/picture/sprite_art.h"
+#include "tests/support/fnv_hash.h"
 
 namespace zelvo {
 namespace {
@@ -65,7 +66,7 @@ TEST(CreditsPicture, FontStripIsTheArtWithAOnePixelOutlineInsideEach7By7Cell) {
   ASSERT_EQ(characters, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789*-/:&._#+ ");
   std::set<std::string> shapes;
   for (size_t k = 0; k < 47; ++k) {
-    SCOPED_TRACE(testing::Message() << "cell " << k << (k < 46 ? " '" + characters.substr(k, 1) + "'" : ""));
+    SCOPED_TRACE(::testing::Message() << "cell " << k << (k < 46 ? " '" + characters.substr(k, 1) + "'" : ""));
     std::string cell;
     int bodyPixels = 0;
     for (size_t y = 0; y < 8; ++y) {
@@ -122,9 +123,7 @@ TEST(CreditsPicture, EverythingOutsideFontAndSpriteIsZero) {
 // FNV-1a over the whole file, so that any change of the picture is a deliberate one: after changing
 // the art, look at the frames (zelvo-frames) and then update this value.
 TEST(CreditsPicture, BytesMatchTheirRecordedHash) {
-  uint64_t hash = 0xCBF29CE484222325u;
-  for (uint8_t b : CreditsPicture()) hash = (hash ^ b) * 0x100000001B3u;
-  EXPECT_EQ(hash, 0xAAF8B88A96305B21u);
+  EXPECT_EQ(testing::Fnv1a(CreditsPicture()), 0xAAF8B88A96305B21u);
 }
 
 }  // namespace

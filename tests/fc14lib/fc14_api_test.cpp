@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "assets/song/embedded_song.h"
-#include "replayer/offline_song.h"
 #include "tests/support/fc14_image.h"
+#include "tests/support/reference_render.h"
 #include "zelvo/fc14.h"
 
 namespace {
@@ -31,13 +31,10 @@ Bytes TestSong() { return zelvo::testing::FourVoiceSong().Build(); }
 
 // What fcplay --render writes for `ticks` ticks of the module, as 16-bit frames.
 Frames OfflineRender(const Bytes& image, uint64_t ticks) {
-  auto song = std::make_unique<zelvo::OfflineSong>();
-  EXPECT_TRUE(zelvo::LoadOfflineSong(*song, image.data(), image.size()).ok);
-  zelvo::StartOfflineSong(*song);
-  Frames out(ticks * ZELVO_FC14_FRAMES_PER_TICK * 2);
-  for (uint64_t t = 0; t < ticks; ++t) {
-    zelvo::RenderOfflineTick(*song, reinterpret_cast<uint8_t*>(out.data() + t * ZELVO_FC14_FRAMES_PER_TICK * 2));
-  }
+  const Bytes bytes = zelvo::testing::ReferenceRender(image, static_cast<uint32_t>(ticks));
+  EXPECT_EQ(bytes.size(), ticks * ZELVO_FC14_FRAMES_PER_TICK * 4);
+  Frames out(bytes.size() / 2);
+  std::memcpy(out.data(), bytes.data(), bytes.size());
   return out;
 }
 

@@ -13,6 +13,7 @@
 #include "replayer/music_control.h"
 #include "replayer/offline_song.h"
 #include "tests/support/fc14_image.h"
+#include "tests/support/reference_render.h"
 
 namespace zelvo::testing {
 namespace {
@@ -54,14 +55,7 @@ TEST_F(MusicControlTest, PrefillIsSilenceAndTheFirstRefillIsTheSongsFirstTicks) 
   }
   ASSERT_EQ(buffer.HalfWrites(0), 2) << "the prefill, then one refill";
 
-  auto offline = std::make_unique<OfflineSong>();
-  ASSERT_TRUE(LoadOfflineSong(*offline, image.data(), image.size()).ok);
-  std::vector<uint8_t> expected(kBlockBytes);
-  for (uint32_t tick = 0; tick < kIntroSilentTicks; ++tick) RenderOfflineTick(*offline, expected.data());
-  StartOfflineSong(*offline);
-  for (int tick = 0; tick < kTicksPerBlock; ++tick) {
-    RenderOfflineTick(*offline, expected.data() + tick * kTickBytes);
-  }
+  const std::vector<uint8_t> expected = ReferenceRender(image, kTicksPerBlock, kIntroSilentTicks);
   const std::vector<uint8_t> refill = buffer.Bytes(0, kBlockBytes);
   EXPECT_EQ(refill, expected);
   EXPECT_NE(refill, std::vector<uint8_t>(kBlockBytes, 0));

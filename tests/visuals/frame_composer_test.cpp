@@ -9,14 +9,13 @@
 #include <memory>
 
 #include "assets/pages/credits_pages.h"
+#include "tests/support/fnv_hash.h"
 
 namespace zelvo {
 namespace {
 
-uint64_t Fnv1a(const uint8_t* data, size_t size, uint64_t hash = 0xCBF29CE484222325u) {
-  for (size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 0x100000001B3u;
-  return hash;
-}
+using testing::Fnv1a;
+using testing::kFnvStart;
 
 struct Intro {
   std::unique_ptr<IntroVisuals> visuals = std::make_unique<IntroVisuals>();
@@ -96,7 +95,7 @@ TEST(ComposeFrame, ResumesWhereItStoppedAfterAnInactiveSpell) {
 // shows here. After a deliberate change, look at the frames (zelvo-frames) and update the value.
 TEST(ComposeFrame, RunMatchesItsRecordedHash) {
   Intro intro;
-  uint64_t hash = 0xCBF29CE484222325u;
+  uint64_t hash = kFnvStart;
   for (uint32_t n = 1; n <= 2388; ++n) {
     ComposeFrame(*intro.visuals, *intro.frame, 1, At60(n));
     if (n % 11 == 1) hash = Fnv1a(intro.frame->pixels, kFrameBytes, hash);
