@@ -30,7 +30,6 @@ ScreenOpen FakeScreen::Open() {
   memory_[1].assign(bytes, 0);
   back_ = 1;
   open = true;
-  everOpened = true;
   return ScreenOpen::kOpen;
 }
 

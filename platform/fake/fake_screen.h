@@ -48,7 +48,6 @@ class FakeScreen final : public Screen {
 
   // Observation.
   bool open = false;
-  bool everOpened = false;   // Open got past its last step once
   int opens = 0;
   int closes = 0;
   int locks = 0;

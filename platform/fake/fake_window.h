@@ -1,7 +1,8 @@
 // A scriptable window for tests: events the test queues (activation, Esc, a close request, a quit with
 // any code) in the shared event ring, a focus of the test's choosing, a window that can fail to open, a
-// clock that only Sleep and WaitForEvent move, and messages that are recorded instead of shown.
-// Main thread only.
+// clock that only Sleep and WaitForEvent move, and messages that are recorded instead of shown. The log
+// gets the calls whose order matters, and "window.quit <code>" when the loop takes the quit. Main
+// thread only.
 #pragma once
 
 #include <cstdint>
