@@ -4,9 +4,9 @@
 #include <new>
 
 #include "app/intro.h"
+#include "app/intro_program.h"
 #include "assets/picture/credits_picture.h"
 #include "assets/song/embedded_song.h"
-#include "app/intro_main.h"
 #include "platform/win32/win32_platform.h"
 
 namespace {
@@ -24,6 +24,7 @@ extern "C" void ZelvoEntry() {
   zelvo::UnpackEmbeddedSong();
   zelvo::Intro* intro = ::new (static_cast<void*>(introStorage)) zelvo::Intro();   // zeroed, then starting values
   zelvo::Win32Platform platform(::GetModuleHandleA(nullptr));
-  const int exitCode = zelvo::RunIntro(*intro, platform.View());
+  const zelvo::Platform seam = platform.View();
+  const int exitCode = zelvo::RunIntro(*intro, seam);
   ::ExitProcess(static_cast<UINT>(exitCode));
 }

@@ -4,8 +4,11 @@
 #   1. with sound: window up, a screenshot after a few seconds (the intro's picture, decoded through its
 #      ColourTable), the sink's monitor recorded and compared with fcplay's rendering of the embedded
 #      song, Esc, and exit code 0 within a few seconds;
-#   2. with no sound server at all: the intro runs silent and still exits 0 on Esc;
-#   3. on a screen that cannot take 800x600x16: the "Couldn't set display mode" box, and exit code 1.
+#   2. under Wine's trace (relay calls, DirectDraw and DirectSound methods), twice: ended by Esc after
+#      another key, and by a WM_QUIT with code 7 posted from another program; wine_check walks zelvo.exe's
+#      own calls of each run against the order of start-up, frames, quit and shutdown;
+#   3. with no sound server at all: the intro runs silent and still exits 0 on Esc;
+#   4. on a screen that cannot take 800x600x16: the "Couldn't set display mode" box, and exit code 1.
 # Builds the `windows` preset (zelvo.exe) and, in build-release, fcplay and the checker wine_check.
 # Ends with one line "wine: N passed, M failed"; the exit code is 0 only when nothing failed.
 # Needs the packages of scripts/packages/windows.txt (scripts/setup.sh windows).
@@ -41,7 +44,7 @@ done
 # --- Builds -----------------------------------------------------------------------------------------
 echo "=== build windows"
 if cmake --preset windows >"$work/configure-windows.log" 2>&1 &&
-   cmake --build --preset windows -j "$(nproc)" >"$work/build-windows.log" 2>&1; then
+   cmake --build --preset windows -j "$(nproc)" --target zelvo >"$work/build-windows.log" 2>&1; then
   pass "build: zelvo.exe"
 else
   tail -n 40 "$work/configure-windows.log" "$work/build-windows.log"
@@ -52,7 +55,7 @@ exe=$root/build-windows/bin/zelvo.exe
 [ -f "$exe" ] || { fail "build: no $exe"; finish; }
 
 size=$(stat -c %s "$exe")
-if [ "$size" -le 32768 ]; then pass "size: zelvo.exe is $size bytes (at most 32768)"; else fail "size: zelvo.exe is $size bytes, over 32768"; fi
+if [ "$size" -le 28672 ]; then pass "size: zelvo.exe is $size bytes (at most 28672)"; else fail "size: zelvo.exe is $size bytes, over 28672"; fi
 imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '[:lower:]' '[:upper:]' | sort | tr '\n' ' ')
 if [ "$imports" = "DDRAW.DLL DSOUND.DLL GDI32.DLL KERNEL32.DLL USER32.DLL WINMM.DLL " ]; then
   pass "imports: $imports"
@@ -199,7 +202,59 @@ kill -INT "$record_pid" 2>/dev/null
 wait "$record_pid" 2>/dev/null
 check "" sound "$work/recording.raw" "$work/reference.raw" 3
 
-# --- 2. No sound server at all ----------------------------------------------------------------------
+# --- 2. Under Wine's trace --------------------------------------------------------------------------
+echo "=== the calls under Wine's trace"
+# The relay channel traces only these exported functions (the calls of the program that the checks walk);
+# the ddraw and dsound channels name each interface method with its arguments, loaddll the image's base.
+relay="gdi32.GetStockObject;user32.RegisterClassExA;user32.GetSystemMetrics;user32.CreateWindowExA"
+relay+=";user32.ShowWindow;user32.SetFocus;user32.GetForegroundWindow;user32.ShowCursor;user32.DefWindowProcA"
+relay+=";user32.PostQuitMessage;user32.DestroyWindow;user32.MessageBoxA;kernel32.Sleep;kernel32.CreateEventA"
+relay+=";kernel32.CreateThread;kernel32.SetThreadPriority;kernel32.ResumeThread;kernel32.WaitForSingleObject"
+relay+=";kernel32.CloseHandle;kernel32.ExitProcess;winmm.timeSetEvent;winmm.timeKillEvent;winmm.timeBeginPeriod"
+relay+=";winmm.timeEndPeriod;ddraw.DirectDrawCreate;dsound.DirectSoundCreate"
+wine reg add 'HKCU\Software\Wine\Debug' /v RelayInclude /t REG_SZ /d "$relay" /f >"$work/reg.log" 2>&1 ||
+  fail "trace: cannot set the relay list"
+image_size=0x$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^SizeOfImage[[:space:]]*//p')
+x86_64-w64-mingw32-g++-posix -O2 -static -o "$work/post_quit.exe" tests/wine/post_quit.cpp >"$work/post_quit.log" 2>&1 ||
+  fail "trace: cannot build post_quit.exe"
+
+# traced_intro NAME: starts zelvo.exe under the trace (into $work/NAME.trace), waits for its window.
+traced_intro() {
+  WINEDEBUG=+pid,+relay,+ddraw,+dsound,+loaddll wine "$exe" </dev/null >"$work/$1.log" 2>"$work/$1.trace" &
+  intro_pid=$!
+  pids+=($intro_pid)
+  window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Zelvo!$' 2>/dev/null | head -n 1)
+  [ -n "$window" ]
+}
+
+if traced_intro calls-esc; then
+  sleep 3
+  xdotool key space   # a key other than Esc: handed to DefWindowProcA
+  sleep 0.3
+  quit_intro calls-esc
+  check calls-esc- calls "$work/calls-esc.trace" "$image_size" 0
+else
+  fail "calls-esc: no window within 30 s"; tail -n 20 "$work/calls-esc.log"
+fi
+
+if traced_intro calls-quit7; then
+  sleep 3
+  wine "$work/post_quit.exe" 7 </dev/null >>"$work/calls-quit7.log" 2>&1 || fail "calls-quit7: WM_QUIT not posted"
+  for _ in $(seq 100); do kill -0 "$intro_pid" 2>/dev/null || break; sleep 0.05; done
+  if kill -0 "$intro_pid" 2>/dev/null; then
+    fail "calls-quit7: still running 5 s after WM_QUIT"
+    kill "$intro_pid" 2>/dev/null
+  else
+    wait "$intro_pid"
+    code=$?
+    if [ "$code" -eq 7 ]; then pass "calls-quit7: exit code 7, the WM_QUIT's"; else fail "calls-quit7: exit code $code, want 7"; fi
+  fi
+  check calls-quit7- calls "$work/calls-quit7.trace" "$image_size" 7
+else
+  fail "calls-quit7: no window within 30 s"; tail -n 20 "$work/calls-quit7.log"
+fi
+
+# --- 3. No sound server at all ----------------------------------------------------------------------
 echo "=== with no sound server"
 kill "$pulse_pid" 2>/dev/null
 wait "$pulse_pid" 2>/dev/null
@@ -216,7 +271,7 @@ fi
 wineserver -k 2>/dev/null
 wineserver --wait 2>/dev/null
 
-# --- 3. A screen that cannot take the mode ---------------------------------------------------------
+# --- 4. A screen that cannot take the mode ---------------------------------------------------------
 echo "=== on a 640x480x24 screen"
 start_xvfb 640x480x24
 # Wine's msgbox trace names the text of every message box the program shows.

@@ -3,6 +3,8 @@
 // "FAIL name: ...", and exits 1 when any check failed (2 on bad arguments or unreadable files).
 //   wine_check screen SHOT.ppm          the intro's picture, decoded block by block through the ColourTable
 //   wine_check sound REC.raw REF.raw S  the recording against fcplay's rendering, over S seconds
+//   wine_check calls TRACE SIZE CODE    the order and arguments of zelvo.exe's calls in a Wine trace of a run
+//                                       that ended with exit code CODE (SIZE: the image's SizeOfImage)
 #include <bitset>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +16,8 @@
 
 #include "assets/picture/credits_picture.h"
 #include "display/colour_table.h"
+#include "tests/wine/call_order_checks.h"
+#include "tests/wine/call_trace.h"
 #include "tests/wine/sound_compare.h"
 
 namespace {
@@ -242,12 +246,26 @@ int CheckSound(const char* recordingPath, const char* referencePath, double seco
   return failures == 0 ? 0 : 1;
 }
 
+int CheckCalls(const char* tracePath, uint64_t imageSize, int exitCode) {
+  std::ifstream trace(tracePath);
+  if (!trace || imageSize == 0) {
+    std::fprintf(stderr, "wine_check: cannot read %s\n", tracePath);
+    return 2;
+  }
+  const std::vector<zelvo::wine::TracedCall> calls = zelvo::wine::ReadCalls(trace, "zelvo.exe", imageSize);
+  for (const zelvo::wine::CallCheck& check : zelvo::wine::CheckCallOrder(calls, exitCode)) {
+    Report(check.ok, check.name, check.details);
+  }
+  return failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "screen" && argc == 3) return CheckScreen(argv[2]);
   if (mode == "sound" && argc == 5) return CheckSound(argv[2], argv[3], std::atof(argv[4]));
-  std::fprintf(stderr, "usage: wine_check screen SHOT.ppm | sound REC.raw REF.raw SECONDS\n");
+  if (mode == "calls" && argc == 5) return CheckCalls(argv[2], std::strtoull(argv[3], nullptr, 0), std::atoi(argv[4]));
+  std::fprintf(stderr, "usage: wine_check screen SHOT.ppm | sound REC.raw REF.raw SECONDS | calls TRACE SIZE CODE\n");
   return 2;
 }
