@@ -1,17 +1,15 @@
-// The intro in a web page (index.html): the program shell's start-up, loop passes and shutdown on the
-// web backend. The page starts it from a click or key (browsers give sound only then); each animation
-// frame runs loop passes until one presents a frame; the stream's 40 ms wake-ups poll the play cursor.
+// The intro in a web page (index.html): the program's start-up, loop passes and shutdown on the web
+// backend. The page starts it from a click or key (browsers give sound only then); each animation frame
+// runs loop passes until one presents a frame; the backend's 40 ms beat does the stream's wake-ups.
 // After the shutdown the page may start it again.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cstring>
-#include <new>
 
 #include "app/intro.h"
-#include "app/intro_main.h"
-#include "app/intro_shell.h"
-#include "audio/thread_flag.h"
+#include "app/intro_program.h"
+#include "bench/web_frame_timing.h"
 #include "platform/web/web_platform.h"
 
 namespace {
@@ -19,49 +17,26 @@ namespace {
 using namespace zelvo;
 
 WebPlatform platform;
-Platform view = platform.View();
+const Platform view = platform.View();
 Intro intro;
 
 enum class PageState : int { kWaiting = 0, kRunning = 1, kEnded = 2 };
 PageState state = PageState::kWaiting;
 
-// Time spent in loop passes that presented a frame (compose, blit, conversion and put to the canvas),
-// and, measured among them under the same conditions, plain copies of the picture's screen lines.
-double presentMs = 0.0;
-uint32_t presentsTimed = 0;
-double copyMs = 0.0;
-uint32_t copiesTimed = 0;
-constexpr uint32_t kFramesPerCopyBatch = 30;   // every 30th frame
-constexpr uint32_t kCopiesPerBatch = 50;
-constexpr size_t kPictureLineBytes = 472 * 1600;   // screen lines 64-535
-uint8_t copyFrom[kPictureLineBytes];
-uint8_t copyTo[kPictureLineBytes];
-uint32_t copySink;   // read back, so the copies cannot be left out
-
-// Copies the picture's screen lines count times; returns the milliseconds it took.
-double TimePlainCopies(uint32_t count) {
-  const double start = emscripten_get_now();
-  for (uint32_t i = 0; i < count; ++i) {
-    copyFrom[(i * 7919u) % kPictureLineBytes] = static_cast<uint8_t>(i);
-    std::memcpy(copyTo, copyFrom, kPictureLineBytes);
-    copySink += copyTo[(i * 104729u) % kPictureLineBytes];
-  }
-  return emscripten_get_now() - start;
-}
-
 EM_JS(void, zelvo_page_ended, (int exitCode), {
   if (window.zelvoPage && window.zelvoPage.introEnded) window.zelvoPage.introEnded(exitCode);
 });
 
-// One wake-up of the stream's thread: one look at the play cursor, and a refill when it is due.
-void StreamWakeUp(void* /*context*/) {
-  SoundStream& stream = intro.music.output.stream;
-  if (LoadFlag(stream.initialised) != 0 && LoadFlag(stream.quitRequested) == 0) StreamPoll(stream);
+// The program has ended: the page's window stops listening until the next start.
+void EndProgram() {
+  platform.window.Close();
+  state = PageState::kEnded;
 }
 
+// The shutdown after the loop; then the page offers a new start.
 void EndIntro(const LoopEnd& end) {
   const bool displayOk = ShutdownIntro(intro, !end.displayFailed);
-  state = PageState::kEnded;
+  EndProgram();
   zelvo_page_ended(end.displayFailed || !displayOk ? kDisplayFailureExitCode : end.quitCode);
 }
 
@@ -77,14 +52,8 @@ EM_BOOL OnAnimationFrame(double /*time*/, void* /*user*/) {
       EndIntro(end);
       return EM_FALSE;
     }
-    if (pass == LoopPass::kPresented) {
-      presentMs += emscripten_get_now() - start;
-      if (++presentsTimed % kFramesPerCopyBatch == 0) {
-        copyMs += TimePlainCopies(kCopiesPerBatch);
-        copiesTimed += kCopiesPerBatch;
-      }
-    }
-    if (pass != LoopPass::kMessage) return EM_TRUE;
+    if (pass == LoopPass::kPresented) RecordPresentedPass(emscripten_get_now() - start);
+    if (pass != LoopPass::kEvent) return EM_TRUE;
   }
 }
 
@@ -96,12 +65,10 @@ extern "C" {
 // display could not be set up (its message shown) or it runs already.
 EMSCRIPTEN_KEEPALIVE int zelvo_intro_start() {
   if (state == PageState::kRunning) return 0;
-  platform.window.Reset();
   // A fresh program: the records as static storage starts them.
   std::memset(static_cast<void*>(&intro), 0, sizeof intro);
-  platform.threads.SetWakeUpWork(StreamWakeUp, nullptr);
   if (!OpenIntro(intro, view)) {
-    state = PageState::kEnded;
+    EndProgram();
     return 0;
   }
   state = PageState::kRunning;
@@ -113,17 +80,6 @@ EMSCRIPTEN_KEEPALIVE int zelvo_intro_start() {
 EMSCRIPTEN_KEEPALIVE int zelvo_intro_state() { return static_cast<int>(state); }
 
 // Frames put on the canvas since the page was loaded.
-EMSCRIPTEN_KEEPALIVE uint32_t zelvo_frames_shown() { return platform.display.FramesShown(); }
-
-// Mean milliseconds of a loop pass that presented a frame, 0 before the first.
-EMSCRIPTEN_KEEPALIVE double zelvo_present_ms() { return presentsTimed == 0 ? 0.0 : presentMs / presentsTimed; }
-EMSCRIPTEN_KEEPALIVE uint32_t zelvo_presents_timed() { return presentsTimed; }
-
-// Mean milliseconds of a plain copy of the picture's screen lines (472 x 1600 bytes), timed among the
-// frames; 0 before the first 30 frames.
-EMSCRIPTEN_KEEPALIVE double zelvo_plain_copy_ms() {
-  if (copiesTimed == 0 || copySink == 0xFFFFFFFFu) return 0.0;
-  return copyMs / copiesTimed;
-}
+EMSCRIPTEN_KEEPALIVE uint32_t zelvo_frames_shown() { return platform.screen.FramesShown(); }
 
 }  // extern "C"

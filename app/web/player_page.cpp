@@ -1,6 +1,6 @@
 // The FC14 player in a web page (player.html): a module from a file (or the intro's own song) played
 // through the song player and the same sound stream as the intro: halves of the 70560-byte loop refilled
-// on the page's 40 ms wake-ups. Play and pause, the previous and next sequence step, a mute per voice,
+// on the web backend's 40 ms beat. Play and pause, the previous and next sequence step, a mute per voice,
 // the module's facts, a level per voice, and a WAV file of one pass rendered in the page.
 #include <emscripten.h>
 
@@ -27,6 +27,7 @@ constexpr size_t kMaxModuleBytes = 1u << 20;
 constexpr uint64_t kMaxWavTicks = 10 * 60 * 50;
 constexpr uint32_t kBlockFrames = kBlockBytes / kOutputFrameBytes;   // 8820 frames: one half of the loop
 constexpr uint32_t kWavHeaderBytes = 44;
+constexpr uint16_t kWavPcmFormat = 1;   // the format tag of plain PCM samples
 
 WebPlatform platform;
 SongPlayer player;
@@ -59,10 +60,6 @@ void FillHalf(void* /*context*/) {
   StreamWriteBlock(stream, reinterpret_cast<const uint8_t*>(block));
 }
 
-void StreamWakeUp(void* /*context*/) {
-  if (LoadFlag(stream.initialised) != 0 && LoadFlag(stream.quitRequested) == 0) StreamPoll(stream);
-}
-
 void StopSound() {
   StreamStop(stream);
   playing = false;
@@ -71,8 +68,7 @@ void StopSound() {
 // A new stream from the player's position: both halves prefilled, then the loop plays.
 bool StartSound() {
   StopSound();
-  // The page has no window of its own to tie the sound to: any handle will do.
-  StreamInit(stream, platform.sound, platform.threads, FillHalf, nullptr, &platform);
+  StreamInit(stream, platform.sound, platform.timing, FillHalf, nullptr);
   if (LoadFlag(stream.initialised) == 0) return false;
   StreamStart(stream);
   playing = true;
@@ -81,10 +77,8 @@ bool StartSound() {
 
 // The song frame being heard now: the frame of the playing half plus the cursor's way into it.
 uint64_t HeardFrame() {
-  uint32_t cursor = 0;
-  if (stream.streamBuffer == nullptr || stream.streamBuffer->GetCurrentPosition(&cursor) != kOk) {
-    return player.Position().frame;
-  }
+  if (stream.sound == nullptr) return player.Position().frame;
+  const uint32_t cursor = stream.sound->PlayPosition();
   const uint32_t half = (cursor / kHalfBytes) & 1;
   return halfFrame[half] + (cursor % kHalfBytes) / kOutputFrameBytes;
 }
@@ -151,7 +145,6 @@ EMSCRIPTEN_KEEPALIVE int zelvo_player_playing() { return playing ? 1 : 0; }
 // Plays from the player's position: 1 when the sound runs (the page's audio must be running).
 EMSCRIPTEN_KEEPALIVE int zelvo_player_play() {
   if (!player.Loaded()) return 0;
-  platform.threads.SetWakeUpWork(StreamWakeUp, nullptr);
   return StartSound() ? 1 : 0;
 }
 
@@ -190,10 +183,8 @@ EMSCRIPTEN_KEEPALIVE uint32_t zelvo_player_sequence_length() { return player.Seq
 // Peak of voice v, 0..32767, over the tick being heard (while paused: the last tick rendered).
 EMSCRIPTEN_KEEPALIVE uint32_t zelvo_player_level(int voice) {
   if (voice < 0 || voice >= kVoiceCount) return 0;
-  uint32_t cursor = 0;
-  if (!playing || stream.streamBuffer == nullptr || stream.streamBuffer->GetCurrentPosition(&cursor) != kOk) {
-    return player.Voice(voice).level;
-  }
+  if (!playing || stream.sound == nullptr) return player.Voice(voice).level;
+  const uint32_t cursor = stream.sound->PlayPosition();
   const uint32_t half = (cursor / kHalfBytes) & 1;
   return halfLevels[half][(cursor % kHalfBytes) / kTickBytes][voice];
 }
@@ -216,7 +207,7 @@ EMSCRIPTEN_KEEPALIVE uint8_t* zelvo_player_render_wav(uint32_t* bytes) {
   PutLittleEndian(file + 4, 36 + dataBytes, 4);
   std::memcpy(file + 8, "WAVEfmt ", 8);
   PutLittleEndian(file + 16, 16, 4);
-  PutLittleEndian(file + 20, kWaveFormatPcm, 2);
+  PutLittleEndian(file + 20, kWavPcmFormat, 2);
   PutLittleEndian(file + 22, 2, 2);
   PutLittleEndian(file + 24, 44100, 4);
   PutLittleEndian(file + 28, 176400, 4);

@@ -14,7 +14,6 @@
       frames: 0,
       frame: 0,
       playing: false,
-      looping: true,
       generation: 0,
       handle(m) {
         if (m.type === 'create') {
@@ -27,7 +26,6 @@
           this.samples.set(m.data, m.offset >> 1);
         } else if (m.type === 'play') {
           this.playing = this.frames > 0;
-          this.looping = m.looping;
         } else if (m.type === 'stop') {
           this.playing = false;
         } else if (m.type === 'position') {
@@ -44,10 +42,7 @@
           const at = this.frame * 2;
           left[i] = this.samples[at] / 32768;
           right[i] = this.samples[at + 1] / 32768;
-          if (++this.frame === this.frames) {
-            this.frame = 0;
-            if (!this.looping) this.playing = false;
-          }
+          if (++this.frame === this.frames) this.frame = 0;
         }
       },
     };
@@ -128,7 +123,7 @@ registerProcessor('zelvo-ring', ZelvoRingProcessor);
       return !!this.context && this.context.state === 'running' && !!this.send;
     },
 
-    // The platform side: a new looping buffer of bytes, silent and stopped.
+    // The looping sound's side: a new looping buffer of bytes, silent and stopped.
     create(bytes) {
       if (!this.send) return false;
       this.generation++;
@@ -140,7 +135,7 @@ registerProcessor('zelvo-ring', ZelvoRingProcessor);
       if (this.send) this.send({type: 'stop'});
       this.generation++;
     },
-    play(looping) { this.send({type: 'play', looping}); },
+    play() { this.send({type: 'play'}); },
     stop() { this.send({type: 'stop'}); },
     setPosition(offset) {
       this.cursor = offset;

@@ -1,23 +1,23 @@
-// The web backend as one object: the four systems of the platform layer in a page. A page's entry
-// keeps one in static storage and hands View() to the intro.
+// The web backend as one object: the window, the screen, the looping sound and the stream's timing of a
+// page. A page's entry keeps one in static storage and hands View() to the program.
 #pragma once
 
 #include "platform/platform.h"
-#include "platform/web/web_display.h"
-#include "platform/web/web_sound_device.h"
-#include "platform/web/web_thread_system.h"
-#include "platform/web/web_window_system.h"
+#include "platform/web/web_looping_sound.h"
+#include "platform/web/web_screen.h"
+#include "platform/web/web_stream_timing.h"
+#include "platform/web/web_window.h"
 
 namespace zelvo {
 
 struct WebPlatform {
-  WebWindowSystem window;
-  WebDisplaySystem display;
-  WebSoundSystem sound;
-  WebThreadSystem threads;
+  WebWindow window;
+  WebScreen screen;
+  WebLoopingSound sound;
+  WebStreamTiming timing;
 
-  // The platform layer's view of this backend.
-  Platform View() { return Platform{window, display, sound, threads}; }
+  // The platform seam's view of this backend.
+  Platform View() { return Platform{window, screen, sound, timing}; }
 };
 
 }  // namespace zelvo

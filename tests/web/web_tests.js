@@ -249,10 +249,12 @@ async function testIntro(browser) {
   check('intro: a hidden page shows no frames and the music plays on', hidden[0] && stillHidden[0] === hidden[1] && stillHidden[1] > hidden[2],
         `hidden ${hidden[0]}, frames ${hidden[1]} -> ${stillHidden[0]}, samples ${hidden[2]} -> ${stillHidden[1]}`);
 
-  const frames = await page.evaluate(() => window.zelvoTest.framesShown());
-  const timing = await page.evaluate(() => window.zelvoTest.frameTiming());
+  const [frames, timing] = await page.evaluate(() => [window.zelvoTest.framesShown(), window.zelvoTest.frameTiming()]);
   console.log(`# ${frames} frames shown; a frame takes ${timing.presentMs.toFixed(3)} ms (compose, blit, colour conversion, put to the canvas), ` +
               `${timing.ratio.toFixed(1)} times a plain copy of the picture's screen lines (${(timing.copyMs * 1000).toFixed(1)} us)`);
+  check('intro: the frame timing counts the presented frames and times the plain copies among them',
+        timing.frames > 30 && timing.frames <= frames && timing.presentMs > 0 && timing.copyMs > 0,
+        `${timing.frames} frames timed of ${frames} shown, ${timing.presentMs} ms, copy ${timing.copyMs} ms`);
 
   await page.keyboard.press('Escape');
   const ended = await waitFor(() => page.evaluate(() => window.zelvoTest.state() === 'ended'), 1000);
@@ -271,8 +273,11 @@ async function testIntro(browser) {
   await sleep(1200);
   const shownAfter = await page.evaluate(() => window.zelvoTest.framesShown());
   const grown = (await page.evaluate(() => window.zelvoAudio.capturedLength)) > later;
-  check('intro: a click starts it again, with pictures and sound', again && shownAfter > shownBefore && grown,
-        `running ${again}, frames ${shownBefore} -> ${shownAfter}, sound grew ${grown}`);
+  // The second run hears the page as the first did: Esc ends it again.
+  await page.keyboard.press('Escape');
+  const endedAgain = await waitFor(() => page.evaluate(() => window.zelvoTest.state() === 'ended'), 1000);
+  check('intro: a click starts it again, with pictures and sound, and Esc ends it again', again && shownAfter > shownBefore && grown && endedAgain,
+        `running ${again}, frames ${shownBefore} -> ${shownAfter}, sound grew ${grown}, ended again ${endedAgain}`);
   await page.close();
 }
 
@@ -297,6 +302,21 @@ async function testFallback(browser) {
   const kind = await page.evaluate(() => window.zelvoTest.audioKind());
   check('intro: without an AudioWorklet a ScriptProcessorNode plays the same sound', kind === 'ScriptProcessorNode' &&
         count >= 3 * kRate * 2 && diff === -1 && first !== second, `${kind}, ${count} samples, first difference ${diff}, cursor ${first} -> ${second}`);
+  await page.close();
+}
+
+// A page without its canvas cannot show the intro: the display's message, no frame and no sound.
+async function testNoCanvas(browser) {
+  const page = await newPage(browser, 'index.html');
+  await page.evaluate(() => document.getElementById('screen').remove());
+  await page.click('#overlay');
+  const ended = await waitFor(() => page.evaluate(() => window.zelvoTest.state() === 'ended'), 2000);
+  await sleep(300);
+  const [message, frames, samples] = await page.evaluate(() =>
+    [document.getElementById('message').textContent, window.zelvoTest.framesShown(), window.zelvoAudio.capturedLength]);
+  check('intro: without a canvas the page shows "Couldn\'t set display mode" and runs neither picture nor sound',
+        ended && message === 'Zelvo!: Couldn\'t set display mode' && frames === 0 && samples === 0,
+        `ended ${ended}, message "${message}", frames ${frames}, samples ${samples}`);
   await page.close();
 }
 
@@ -452,6 +472,7 @@ async function testPlayer(browser) {
     testSizes(webDir);
     await testIntro(browser);
     await testFallback(browser);
+    await testNoCanvas(browser);
     await testPlayer(browser);
   } catch (error) {
     check('the pages run to the end of the checks', false, error.stack);
