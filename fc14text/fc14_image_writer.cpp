@@ -2,12 +2,12 @@
 // 80 wavetable lengths), then the tables at the offsets the header names. Every part is written into
 // one byte map that remembers who wrote each byte, so that parts which share bytes (as some modules'
 // tables do) must agree on them.
-#include "tools/fc14-build/fc14_image_writer.h"
+#include "fc14text/fc14_image_writer.h"
 
 #include <cstdio>
 #include <string>
 
-#include "tools/fc14-build/song_text_reader.h"
+#include "fc14text/song_text_reader.h"
 
 namespace zelvo {
 namespace {

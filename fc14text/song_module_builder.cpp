@@ -1,6 +1,6 @@
 // Builds a module from a song source: parse the texts, take the waveforms from files or code, lay out
 // the image, and check it as the loader would.
-#include "tools/fc14-build/song_module_builder.h"
+#include "fc14text/song_module_builder.h"
 
 #include <fstream>
 #include <iterator>
@@ -8,14 +8,14 @@
 #include <string>
 
 #include "replayer/module_loader.h"
-#include "tools/fc14-build/fc14_image_writer.h"
-#include "tools/fc14-build/song_waveforms.h"
-#include "tools/fc14-build/waveform_file.h"
+#include "fc14text/fc14_image_writer.h"
+#include "fc14text/song_waveforms.h"
+#include "fc14text/waveform_file.h"
 
 namespace zelvo {
 namespace {
 
-constexpr const char* kWaveformCode = "waveforms.cpp";   // the song's waveform code, linked into the tool
+constexpr const char* kWaveformCode = "waveforms.cpp";   // the song's waveform code, linked into this library
 
 void CheckSize(const std::vector<int8_t>& bytes, size_t needed, const std::string& what, const WaveformOrigin& origin) {
   if (bytes.size() != needed) {
@@ -86,7 +86,7 @@ void FillSongWaveforms(SongSource& song, const SourceFileReader& files) {
     fill(song.wavetableBytes[i], WavetableRoom(song.wavetableLengths[i]), song.wavetableOrigins[i], "wavetable " + std::to_string(i));
   }
   if (!code) return;
-  // What has no file comes from the waveform code that this tool carries: the code of the folder.
+  // What has no file comes from the waveform code that this library carries: the code of the folder.
   SongSource synthesised = song;
   for (size_t i = 0; i < kFc14SampleCount; ++i) {
     if (!song.sampleOrigins[i].file.empty()) synthesised.samples[i] = {};

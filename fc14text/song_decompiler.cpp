@@ -3,7 +3,7 @@
 // texts and the waveform files, and puts everything else of the image into layout.txt. It then builds
 // its own output in memory and compares, so that a module it cannot render faithfully is never
 // handed out as if it were.
-#include "tools/fc14-build/song_decompiler.h"
+#include "fc14text/song_decompiler.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,12 +13,12 @@
 #include <stdexcept>
 
 #include "replayer/module_loader.h"
-#include "tools/fc14-build/fc14_image_writer.h"
-#include "tools/fc14-build/macro_commands.h"
-#include "tools/fc14-build/song_module_builder.h"
-#include "tools/fc14-build/song_source.h"
-#include "tools/fc14-build/waveform_file.h"
-#include "tools/fc14-build/waveform_shape.h"
+#include "fc14text/fc14_image_writer.h"
+#include "fc14text/macro_commands.h"
+#include "fc14text/song_module_builder.h"
+#include "fc14text/song_source.h"
+#include "fc14text/waveform_file.h"
+#include "fc14text/waveform_shape.h"
 
 namespace zelvo {
 namespace {

@@ -1,7 +1,7 @@
 // Parser of the song's text source. Every line is split into words; a word starting with '#' starts a
 // comment and a lone '|' is only a column separator. Errors name the file, line and column and what
 // was expected there, and stop the build.
-#include "tools/fc14-build/song_text_reader.h"
+#include "fc14text/song_text_reader.h"
 
 #include <cctype>
 #include <fstream>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/fc14-build/macro_commands.h"
+#include "fc14text/macro_commands.h"
 
 namespace zelvo {
 namespace {

@@ -1,4 +1,4 @@
-// The song as fc14-build sees it: every table of an FC14 module in plain form, read from the text
+// The song as the text form sees it: every table of an FC14 module in plain form, read from the text
 // source and the waveform files or code, with whatever of the image's layout the tables cannot say,
 // before it is laid out as a module image.
 #pragma once

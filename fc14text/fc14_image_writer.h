@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/fc14-build/song_source.h"
+#include "fc14text/song_source.h"
 
 namespace zelvo {
 
