@@ -10,8 +10,6 @@
 
 namespace zelvo {
 
-constexpr uint32_t kFc14HeaderBytes = 180;
-
 // Returns the module image of `song`; its sample and wavetable bytes must already be filled (each of
 // the size that SampleRoom / WavetableRoom gives, less a sample's 2 trailing bytes). Throws
 // SongSourceError when two parts of the image claim one byte with different values, when an offset
