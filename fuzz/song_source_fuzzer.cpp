@@ -1,4 +1,4 @@
-// libFuzzer target for fc14-build's text source. Input that starts with "FC14" is a module: if the
+// libFuzzer target for fc14text's text source. Input that starts with "FC14" is a module: if the
 // loader takes it, it must decompile into a source that builds the same bytes (the decompiler checks
 // this itself and throws std::logic_error otherwise, which ends the run). Any other input is a source
 // folder: layout, macros, patterns, sequence and the bytes of every waveform file, separated by form
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/fc14-build/song_decompiler.h"
-#include "tools/fc14-build/song_module_builder.h"
+#include "fc14text/song_decompiler.h"
+#include "fc14text/song_module_builder.h"
 
 namespace {
 

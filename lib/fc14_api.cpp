@@ -11,6 +11,7 @@
 
 #include "audio/paula_voice.h"
 #include "replayer/module_facts.h"
+#include "replayer/module_loader.h"
 #include "replayer/offline_song.h"
 #include "replayer/song_player.h"
 
@@ -20,6 +21,7 @@ using zelvo::SongPlayer;
 
 constexpr uint64_t kFramesPerTick = ZELVO_FC14_FRAMES_PER_TICK;
 static_assert(kFramesPerTick == zelvo::kTickFrames, "the header's tick is the mixer's tick");
+static_assert(ZELVO_FC14_PROBE_BYTES == zelvo::kModuleHeaderBytes, "a probe looks at the module's header");
 constexpr uint32_t kMaxStereoPercent = 100;
 constexpr uint32_t kAllVoicesMask = 15;
 constexpr double kMinGainDb = -96.0;   // the player's range of gains
@@ -100,6 +102,11 @@ int zelvo_fc14_check(const void* data, size_t size, const char** reason) {
   const zelvo::ModuleCheck check = zelvo::CheckModule(static_cast<const uint8_t*>(data), size);
   if (reason != nullptr) *reason = check.problem;
   return check.ok ? ZELVO_FC14_OK : ZELVO_FC14_E_REJECTED;
+}
+
+int zelvo_fc14_probe(const void* data, size_t size) {
+  if (data == nullptr && size > 0) return ZELVO_FC14_E_ARGUMENT;
+  return zelvo::ProbeModuleHeader(static_cast<const uint8_t*>(data), size) ? ZELVO_FC14_OK : ZELVO_FC14_E_REJECTED;
 }
 
 zelvo_fc14* zelvo_fc14_new(void) {

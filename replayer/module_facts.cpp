@@ -28,7 +28,7 @@ ModuleFacts GatherModuleFacts(const Replayer& loaded) {
   }
   facts.wavetableBytes = end - facts.sampleBytes;
   facts.sampleDataBytes = end;
-  const uint8_t firstSpeed = song.sequences[0].bytes[12];
+  const uint8_t firstSpeed = song.sequences[0].bytes[kSequenceSpeedByte];
   facts.ticksPerRow = firstSpeed != 0 ? firstSpeed : 3u;
   return facts;
 }

@@ -3,25 +3,37 @@
 #include "replayer/module_loader.h"
 
 #include <cstring>
+#include <utility>
+#include <string_view>
 
 namespace zelvo {
 
 namespace {
 
-// Header fields: big-endian 32-bit offsets and lengths.
-constexpr size_t kSequenceLengthField = 4;
-constexpr size_t kPatternOffsetField = 8;
-constexpr size_t kPatternLengthField = 12;
-constexpr size_t kFrequencyOffsetField = 16;
-constexpr size_t kFrequencyLengthField = 20;
-constexpr size_t kVolumeOffsetField = 24;
-constexpr size_t kVolumeLengthField = 28;
-constexpr size_t kSampleDataOffsetField = 32;
-constexpr size_t kSampleDefinitions = 40;     // 10 x (length, repeat start, repeat length)
-constexpr size_t kWavetableLengths = 100;     // 80 bytes, in words
-constexpr size_t kSequenceStart = 180;
+// The reasons of a rejection. They spell out the format's numbers; the static_asserts below keep
+// them in step with fc14_format.h.
+constexpr const char* kTruncatedHeader = "truncated header: an FC14 module has a 180-byte header";
+constexpr const char* kTooManySequenceEntries = "too many sequence entries (at most 256)";
+constexpr const char* kTooManyPatterns = "too many patterns (at most 255)";
+constexpr const char* kTooManyFrequencyMacros = "too many frequency macros (at most 255)";
+constexpr const char* kTooManyVolumeMacros = "too many volume macros (at most 255)";
+constexpr const char* kTooMuchSampleData = "too much sample data (at most 81920 bytes)";
 
-constexpr uint8_t kLargestWavetable = 128;    // a length byte above 128 counts as 128 words
+// True when `text` holds `number` written in decimal.
+constexpr bool Mentions(std::string_view text, uint64_t number) {
+  char digits[20] = {};
+  size_t n = sizeof digits;
+  do {
+    digits[--n] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  return text.find(std::string_view(digits + n, sizeof digits - n)) != std::string_view::npos;
+}
+static_assert(Mentions(kTruncatedHeader, kModuleHeaderBytes));
+static_assert(Mentions(kTooManySequenceEntries, kMostSequenceEntries));
+static_assert(Mentions(kTooManyPatterns, kMostTableEntries) && Mentions(kTooManyFrequencyMacros, kMostTableEntries) &&
+              Mentions(kTooManyVolumeMacros, kMostTableEntries));
+static_assert(Mentions(kTooMuchSampleData, kMostSampleDataBytes));
 
 uint32_t Read32(const uint8_t* p) {
   return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
@@ -47,13 +59,13 @@ struct ModuleLayout {
 uint64_t SampleDataBytes(const uint8_t* image) {
   uint64_t r = 0;
   for (size_t s = 0; s < kSampleCount; ++s) {
-    const uint16_t length = Read16(image + kSampleDefinitions + 6 * s);
-    if (length >= 2) r += 2u * uint64_t{length} + 2u;
+    const uint16_t length = Read16(image + kSampleDefinitionsField + kSampleDefinitionBytes * s);
+    if (length >= kShortestWaveformWords) r += 2u * uint64_t{length} + kSampleTailBytes;
   }
   for (size_t w = 0; w < kWavetableCount; ++w) {
-    uint8_t length = image[kWavetableLengths + w];
-    if (length > kLargestWavetable) length = kLargestWavetable;
-    if (length >= 2) r += 2u * uint64_t{length};
+    uint8_t length = image[kWavetableLengthsField + w];
+    if (length > kLargestWavetableWords) length = kLargestWavetableWords;
+    if (length >= kShortestWaveformWords) r += 2u * uint64_t{length};
   }
   return r;
 }
@@ -69,12 +81,12 @@ void CopyTable(void* to, const uint8_t* image, uint32_t offset, size_t bytes) {
 }
 
 ModuleCheck Check(const uint8_t* image, size_t size, ModuleLayout& layout) {
-  if (image == nullptr || size < kModuleHeaderBytes) return {false, "truncated header: an FC14 module has a 180-byte header"};
-  if (std::memcmp(image, "FC14", 4) != 0) return {false, "not an FC14 module: the magic is not \"FC14\""};
+  if (image == nullptr || size < kModuleHeaderBytes) return {false, kTruncatedHeader};
+  if (std::memcmp(image, kModuleMagic, kModuleMagicBytes) != 0) return {false, "not an FC14 module: the magic is not \"FC14\""};
 
   const uint32_t sequenceCount = Read32(image + kSequenceLengthField) / kSequenceEntryBytes;
   if (sequenceCount == 0) return {false, "no sequence entry: the song needs at least one"};
-  if (sequenceCount > kSequenceSlots) return {false, "too many sequence entries (at most 256)"};
+  if (sequenceCount > kMostSequenceEntries) return {false, kTooManySequenceEntries};
   if (!Fits(size, kSequenceStart, uint64_t{sequenceCount} * kSequenceEntryBytes)) {
     return {false, "sequence table reaches past the end of the file"};
   }
@@ -87,25 +99,25 @@ ModuleCheck Check(const uint8_t* image, size_t size, ModuleLayout& layout) {
     uint32_t* offset;
   };
   const Table tables[] = {
-      {kPatternOffsetField, kPatternLengthField, "too many patterns (at most 255)",
+      {kPatternOffsetField, kPatternLengthField, kTooManyPatterns,
        "pattern table reaches past the end of the file", &layout.patternCount, &layout.patternOffset},
-      {kFrequencyOffsetField, kFrequencyLengthField, "too many frequency macros (at most 255)",
+      {kFrequencyOffsetField, kFrequencyLengthField, kTooManyFrequencyMacros,
        "frequency-macro table reaches past the end of the file", &layout.frequencyMacroCount, &layout.frequencyOffset},
-      {kVolumeOffsetField, kVolumeLengthField, "too many volume macros (at most 255)",
+      {kVolumeOffsetField, kVolumeLengthField, kTooManyVolumeMacros,
        "volume-macro table reaches past the end of the file", &layout.volumeMacroCount, &layout.volumeOffset},
   };
   for (const Table& t : tables) {
     // Slot 255 of each table is reserved (the silent macro), and the counts are 8-bit.
     const uint32_t count = Read32(image + t.lengthField) / kMacroBytes;
     const uint32_t offset = Read32(image + t.offsetField);
-    if (count > 255) return {false, t.tooMany};
+    if (count > kMostTableEntries) return {false, t.tooMany};
     if (!Fits(size, offset, uint64_t{count} * kMacroBytes)) return {false, t.pastEnd};
     *t.count = count;
     *t.offset = offset;
   }
 
   const uint64_t sampleBytes = SampleDataBytes(image);
-  if (sampleBytes > kSampleDataBytes) return {false, "too much sample data (at most 81920 bytes)"};
+  if (sampleBytes > kMostSampleDataBytes) return {false, kTooMuchSampleData};
   const uint32_t sampleDataOffset = Read32(image + kSampleDataOffsetField);
   if (!Fits(size, sampleDataOffset, sampleBytes)) return {false, "sample data reaches past the end of the file"};
 
@@ -120,6 +132,23 @@ ModuleCheck Check(const uint8_t* image, size_t size, ModuleLayout& layout) {
 ModuleCheck CheckModule(const uint8_t* image, size_t size) {
   ModuleLayout layout{};
   return Check(image, size, layout);
+}
+
+bool ProbeModuleHeader(const uint8_t* header, size_t size) {
+  if (header == nullptr || size < kModuleHeaderBytes) return false;
+  if (std::memcmp(header, kModuleMagic, kModuleMagicBytes) != 0) return false;
+  const uint32_t entries = Read32(header + kSequenceLengthField) / kSequenceEntryBytes;
+  if (entries == 0 || entries > kMostSequenceEntries) return false;
+  const uint32_t firstFree = kSequenceStart + entries * kSequenceEntryBytes;
+  // A non-empty table lies behind the header and the sequence; an empty one may point anywhere.
+  for (const auto& [offsetField, lengthField] : {std::pair{kPatternOffsetField, kPatternLengthField},
+                                                 std::pair{kFrequencyOffsetField, kFrequencyLengthField},
+                                                 std::pair{kVolumeOffsetField, kVolumeLengthField}}) {
+    const uint32_t count = Read32(header + lengthField) / kMacroBytes;
+    if (count > kMostTableEntries) return false;
+    if (count != 0 && Read32(header + offsetField) < firstFree) return false;
+  }
+  return Read32(header + kSampleDataOffsetField) >= firstFree;
 }
 
 ModuleCheck LoadModule(Replayer& replayer, const uint8_t* image, size_t size) {
@@ -147,23 +176,23 @@ ModuleCheck LoadModule(Replayer& replayer, const uint8_t* image, size_t size) {
   // Samples, then wavetables, laid out one after the other; a length of 0 or 1 takes no room.
   uint32_t r = 0;
   for (size_t s = 0; s < kSampleCount; ++s) {
-    const uint8_t* definition = image + kSampleDefinitions + 6 * s;
+    const uint8_t* definition = image + kSampleDefinitionsField + kSampleDefinitionBytes * s;
     SampleEntry& e = song.SampleTable[s];
     e.start = r;
     e.length = Read16(definition);
-    e.repeatStart = Read16(definition + 2);
-    e.repeatLength = Read16(definition + 4);
-    if (e.length >= 2) r += 2u * e.length + 2u;
+    e.repeatStart = Read16(definition + kSampleRepeatStartAt);
+    e.repeatLength = Read16(definition + kSampleRepeatLengthAt);
+    if (e.length >= kShortestWaveformWords) r += 2u * e.length + kSampleTailBytes;
   }
   for (size_t w = 0; w < kWavetableCount; ++w) {
-    uint8_t length = image[kWavetableLengths + w];
-    if (length > kLargestWavetable) length = kLargestWavetable;
+    uint8_t length = image[kWavetableLengthsField + w];
+    if (length > kLargestWavetableWords) length = kLargestWavetableWords;
     SampleEntry& e = song.SampleTable[kSampleCount + w];
     e.start = r;
     e.length = length;
     e.repeatStart = 0;
     e.repeatLength = length;                  // a wavetable loops over all of its words
-    if (length >= 2) r += 2u * length;
+    if (length >= kShortestWaveformWords) r += 2u * length;
   }
   CopyTable(song.sampleData, image, layout.sampleDataOffset, r);
 
@@ -177,7 +206,7 @@ ModuleCheck LoadModule(Replayer& replayer, const uint8_t* image, size_t size) {
     v.voiceIndex = static_cast<uint8_t>(k);
     v.volumeSpeed = 1;
     v.volumeCountdown = 1;
-    v.patternPosition = 64;
+    v.patternPosition = kPatternBytes;   // the pattern is over: the first row tick reads entry 0
     v.volumeMacro = kSilentMacroSlot * kMacroBytes;
     v.frequencyMacro = kSilentMacroSlot;
   }

@@ -6,11 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "replayer/fc14_format.h"
 #include "replayer/replayer_state.h"
 
 namespace zelvo {
-
-constexpr size_t kModuleHeaderBytes = 180;   // magic, 8 offsets and lengths, 10 samples, 80 wavetable lengths
 
 struct ModuleCheck {
   bool ok;
@@ -19,6 +18,11 @@ struct ModuleCheck {
 
 // Checks an image without loading it.
 ModuleCheck CheckModule(const uint8_t* image, size_t size);
+
+// Tells from the first `size` bytes of a file alone (its length may be unknown) whether it may be a
+// module: the magic, and a header whose counts fit and whose tables could lie behind the sequence.
+// False below kModuleHeaderBytes; true does not promise that CheckModule accepts the whole file.
+bool ProbeModuleHeader(const uint8_t* header, size_t size);
 
 // Loads a checked image; precondition: the Replayer was just reset (MusicInit or ReplayerReset).
 // Returns the check's result; on a rejected image the Replayer is left as it was.

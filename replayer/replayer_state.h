@@ -5,28 +5,21 @@
 #include <cstdint>
 
 #include "audio/thread_flag.h"
+#include "replayer/fc14_format.h"
 
 namespace zelvo {
 
-constexpr int kSampleEntries = 90;        // 10 samples, then 80 wavetables
-constexpr int kSampleCount = 10;
-constexpr int kWavetableCount = 80;
-constexpr int kSequenceSlots = 256;
-constexpr int kSequenceEntryBytes = 13;   // as stored in the module
-constexpr int kSequenceSlotBytes = 16;    // as kept in memory; the last 3 bytes stay 0
+constexpr int kSampleEntries = kSampleCount + kWavetableCount;   // the samples, then the wavetables
+constexpr int kSequenceSlots = kMostSequenceEntries;
+constexpr int kSequenceSlotBytes = 16;    // as kept in memory; the bytes behind the module's entry stay 0
 constexpr int kPatternSlots = 256;
-constexpr int kPatternBytes = 64;         // 32 rows of note byte, info byte
 constexpr int kMacroSlots = 256;
-constexpr int kMacroBytes = 64;
-constexpr int kSilentMacroSlot = 255;     // slot 255 of both macro tables: 0xE1 then zeros
-constexpr uint32_t kSampleDataBytes = 81920;
+constexpr int kSilentMacroSlot = kMostTableEntries;   // slot 255 of both macro tables: the end command then zeros
+constexpr uint32_t kSampleDataBytes = kMostSampleDataBytes;
 // Zero bytes behind sampleData, as far as any start (up to 81920 + 65535) plus any length register
 // (up to 131070 bytes) plus the mixer's one look-ahead byte can reach: whatever a module's sample and
 // wavetable definitions make the voices play, they read only our own memory.
 constexpr uint32_t kSampleGuardBytes = 196608;
-
-constexpr uint8_t kPatternEndMark = 0x49;
-constexpr uint8_t kMacroEnd = 0xE1;
 
 struct SampleEntry {
   uint32_t start;          // offset of the first byte in sampleData

@@ -9,8 +9,7 @@ namespace zelvo {
 
 namespace {
 
-constexpr int32_t kPatternOver = 64;          // patternPosition past row 31
-constexpr uint8_t kSpeedByte = 12;            // of a sequence entry
+constexpr int32_t kPatternOver = kPatternBytes;   // patternPosition past the last row
 constexpr uint32_t kPatternTableBytes = kPatternSlots * kPatternBytes;
 
 // A portamento announced on the last row of the last slot reads past the pattern table: it reads 0.
@@ -51,7 +50,7 @@ void StepVoiceRow(Replayer& replayer, VoiceState& v, AudioState& audio) {
       replayer.patternEndCount = 0;
       ++replayer.sequencePosition;
       if (replayer.sequencePosition >= replayer.sequenceCount) replayer.sequencePosition = 0;
-      const uint8_t speed = song.sequences[replayer.sequencePosition].bytes[kSpeedByte];
+      const uint8_t speed = song.sequences[replayer.sequencePosition].bytes[kSequenceSpeedByte];
       if (speed != 0) {
         replayer.speed = speed;
         replayer.speedCounter = speed;
@@ -59,28 +58,28 @@ void StepVoiceRow(Replayer& replayer, VoiceState& v, AudioState& audio) {
     }
     const uint8_t* entry = song.sequences[replayer.sequencePosition].bytes;
     const int k = v.voiceIndex;
-    v.patternData = entry[3 * k];             // not compared with the pattern count: an empty slot is silence
-    v.transpose = static_cast<int8_t>(entry[3 * k + 1]);
-    v.soundTranspose = static_cast<int8_t>(entry[3 * k + 2]);
+    v.patternData = entry[kSequenceVoiceBytes * k];             // not compared with the pattern count: an empty slot is silence
+    v.transpose = static_cast<int8_t>(entry[kSequenceVoiceBytes * k + 1]);
+    v.soundTranspose = static_cast<int8_t>(entry[kSequenceVoiceBytes * k + 2]);
   }
 
   const uint32_t row = v.patternData * kPatternBytes + static_cast<uint32_t>(v.patternPosition);
   const uint8_t note = PatternByte(song, row);
   const uint8_t info = PatternByte(song, row + 1);
   // The following row's info byte: for row 31, that of row 0 of the next slot.
-  const uint8_t nextInfo = PatternByte(song, row + 3);
+  const uint8_t nextInfo = PatternByte(song, row + kPatternRowBytes + 1);
 
   if (note != 0) {
     v.pitchOffset = 0;
-    v.portamento = (info & 0x80) != 0 ? nextInfo : 0;
-  } else if ((info & 0xC0) != 0) {            // bit 6 ends a portamento, bit 7 also starts a new one
-    v.portamento = (info & 0x80) != 0 ? nextInfo : 0;
+    v.portamento = (info & kPortamentoFlag) != 0 ? nextInfo : 0;
+  } else if ((info & (kPortamentoFlag | kPortamentoStop)) != 0) {            // bit 6 ends a portamento, bit 7 also starts a new one
+    v.portamento = (info & kPortamentoFlag) != 0 ? nextInfo : 0;
   }
 
-  if ((note & 0x7F) != 0) {
-    v.note = note & 0x7F;
+  if ((note & kNoteBits) != 0) {
+    v.note = note & kNoteBits;
     SetVoiceDma(audio, 0);                    // silent until the frequency macro switches it on
-    const auto instrument = static_cast<uint8_t>((info & 0x3F) + static_cast<uint8_t>(v.soundTranspose));
+    const auto instrument = static_cast<uint8_t>((info & kInstrumentBits) + static_cast<uint8_t>(v.soundTranspose));
     v.volumePosition = 0;
     v.volumeSustain = 0;
     v.frequencyPosition = 0;
@@ -108,11 +107,11 @@ void StepVoiceRow(Replayer& replayer, VoiceState& v, AudioState& audio) {
       v.vibratoDepth = macro[3];
       v.vibratoValue = macro[3];
       v.vibratoDelay = macro[4];
-      v.volumeMacro = instrument * uint32_t{kMacroBytes} + 5;
+      v.volumeMacro = instrument * uint32_t{kMacroBytes} + kVolumeMacroHeaderBytes;
       v.frequencyMacro = frequencyMacro;
     }
   }
-  v.patternPosition += 2;
+  v.patternPosition += kPatternRowBytes;
 }
 
 }  // namespace zelvo

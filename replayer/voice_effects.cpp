@@ -6,24 +6,6 @@ namespace zelvo {
 
 namespace {
 
-// Frequency-macro commands.
-constexpr uint8_t kFreqLoop = 0xE0;
-constexpr uint8_t kFreqEnd = 0xE1;
-constexpr uint8_t kFreqSetWaveform = 0xE2;      // set waveform and restart the voice
-constexpr uint8_t kFreqNewVibrato = 0xE3;
-constexpr uint8_t kFreqChangeWaveform = 0xE4;   // at the end of the part being played
-constexpr uint8_t kFreqGoToMacro = 0xE7;
-constexpr uint8_t kFreqSustain = 0xE8;
-constexpr uint8_t kFreqVoiceOff = 0xE9;
-constexpr uint8_t kFreqPitchBend = 0xEA;
-
-// Volume-sequence commands.
-constexpr uint8_t kVolLoop = 0xE0;
-constexpr uint8_t kVolEnd = 0xE1;
-constexpr uint8_t kVolSustain = 0xE8;
-constexpr uint8_t kVolSlide = 0xEA;
-
-constexpr uint32_t kVolumeHeaderBytes = 5;      // speed, frequency macro, vibrato speed, depth, delay
 constexpr uint32_t kMacroTableBytes = kMacroSlots * kMacroBytes;
 
 // Periods the replayer hands to Paula: 113 (its highest note) to 3424 (its lowest).
@@ -45,7 +27,7 @@ uint8_t VolumeByte(const SongData& song, uint32_t sequence, uint16_t position) {
 
 // Writes a waveform's start and whole length into the next registers; returns its entry.
 const SampleEntry& SetWaveformRegisters(const SongData& song, AudioState& audio, uint8_t operand) {
-  const SampleEntry& e = song.SampleTable[operand & 0x3F];   // only entries 0..63 can be chosen
+  const SampleEntry& e = song.SampleTable[operand & kMacroTargetBits];   // only entries 0..63 can be chosen
   SetSampleStart(audio, song.sampleData + e.start);
   SetSampleLength(audio, e.length);
   return e;
@@ -67,7 +49,7 @@ void RunFrequencyMacro(const SongData& song, VoiceState& v, AudioState& audio) {
       uint8_t b = FrequencyByte(song, v.frequencyMacro, pos);
       if (b == kFreqEnd) return;                // stays on the end: every later tick ends here too
       if (b == kFreqLoop) {
-        v.frequencyPosition = FrequencyByte(song, v.frequencyMacro, pos + 1u) & 0x3F;
+        v.frequencyPosition = FrequencyByte(song, v.frequencyMacro, pos + 1u) & kMacroTargetBits;
         b = FrequencyByte(song, v.frequencyMacro, v.frequencyPosition);
         // Only the commands below are recognised at the target: 0xE0 and 0xE1 there are values.
       }
@@ -167,7 +149,7 @@ void RunVolumeSequence(const SongData& song, VoiceState& v) {
         return;
       case kVolLoop:
         // The target counts from the volume macro's first byte, header included.
-        v.volumePosition = static_cast<uint16_t>((op1 & 0x3Fu) - kVolumeHeaderBytes);
+        v.volumePosition = static_cast<uint16_t>((op1 & uint32_t{kMacroTargetBits}) - kVolumeMacroHeaderBytes);
         continue;
       default:
         v.currentVolume = b;                    // 64 and above play as 63 (Paula's volume clamp)
@@ -188,9 +170,9 @@ void RunVoiceEffects(Replayer& replayer, VoiceState& v, AudioState& audio) {
 
   // Period from the macro's value: bit 7 set is a fixed note index, otherwise relative to the note.
   const uint8_t value = v.macroValue;
-  const uint32_t index = (value & 0x80) != 0
-                             ? value & 0x7Fu
-                             : static_cast<uint8_t>(value + v.note + static_cast<uint8_t>(v.transpose)) & 0x7Fu;
+  const uint32_t index = (value & kFixedNote) != 0
+                             ? value & uint32_t{kNoteBits}
+                             : static_cast<uint8_t>(value + v.note + static_cast<uint8_t>(v.transpose)) & uint32_t{kNoteBits};
   int32_t period = PeriodTable[index + 12];
 
   if (v.vibratoDelay != 0) {

@@ -89,6 +89,61 @@ TEST(Fc14Api, CheckTellsWhyBytesAreNoModule) {
   }
 }
 
+// Writes a big-endian 32-bit header field.
+void Put32(Bytes& image, size_t at, uint32_t value) {
+  for (size_t i = 0; i < 4; ++i) image[at + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+}
+
+TEST(Fc14Api, ProbeJudgesTheHeaderAlone) {
+  const Bytes song = IntroSong();
+  const Bytes header(song.begin(), song.begin() + ZELVO_FC14_PROBE_BYTES);
+  // A header changed at one 32-bit field: (field offset, value). The sequence starts at 180 and has
+  // 13-byte entries; tables of 64-byte entries; at most 256 entries and 255 of each table.
+  const auto changed = [&header](size_t field, uint32_t value) {
+    Bytes h = header;
+    Put32(h, field, value);
+    return h;
+  };
+  Bytes wrongMagic = header;
+  wrongMagic[0] = 'f';
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    int status;
+  };
+  const Case cases[] = {
+      {"the intro's song", song, ZELVO_FC14_OK},
+      {"its header alone", header, ZELVO_FC14_OK},
+      {"one byte short of a header", Bytes(header.begin(), header.end() - 1), ZELVO_FC14_E_REJECTED},
+      {"a wrong magic", wrongMagic, ZELVO_FC14_E_REJECTED},
+      {"no sequence entry", changed(4, 12), ZELVO_FC14_E_REJECTED},
+      {"a sequence reaching over the patterns", changed(4, 256 * 13), ZELVO_FC14_E_REJECTED},
+      {"257 sequence entries", changed(4, 257 * 13), ZELVO_FC14_E_REJECTED},
+      {"256 patterns", changed(12, 256 * 64), ZELVO_FC14_E_REJECTED},
+      {"256 frequency macros", changed(20, 256 * 64), ZELVO_FC14_E_REJECTED},
+      {"256 volume macros", changed(28, 256 * 64), ZELVO_FC14_E_REJECTED},
+      {"patterns inside the header", changed(8, 100), ZELVO_FC14_E_REJECTED},
+      {"volume macros inside the header", changed(24, 0), ZELVO_FC14_E_REJECTED},
+      {"sample data inside the header", changed(32, 179), ZELVO_FC14_E_REJECTED},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(zelvo_fc14_probe(c.bytes.data(), c.bytes.size()), c.status) << c.name;
+  }
+  // An empty table may point anywhere, as the loader reads nothing of it.
+  Bytes noPatterns = changed(12, 63);
+  Put32(noPatterns, 8, 0);
+  EXPECT_EQ(zelvo_fc14_probe(noPatterns.data(), noPatterns.size()), ZELVO_FC14_OK);
+  // The probe does not see the tables: a cut-off module passes it and fails the check.
+  const Bytes cut(song.begin(), song.end() - 100);
+  EXPECT_EQ(zelvo_fc14_probe(cut.data(), cut.size()), ZELVO_FC14_OK);
+  EXPECT_EQ(zelvo_fc14_check(cut.data(), cut.size(), nullptr), ZELVO_FC14_E_REJECTED);
+  for (const Bytes& seed : zelvo::testing::FuzzSeedModules()) {
+    EXPECT_EQ(zelvo_fc14_probe(seed.data(), seed.size()), ZELVO_FC14_OK);
+  }
+  EXPECT_EQ(zelvo_fc14_probe(nullptr, 0), ZELVO_FC14_E_REJECTED);
+  EXPECT_EQ(zelvo_fc14_probe(nullptr, ZELVO_FC14_PROBE_BYTES), ZELVO_FC14_E_ARGUMENT);
+}
+
 TEST(Fc14Api, MisuseIsAnsweredWithCodesAndMessages) {
   Handle empty;
   ASSERT_NE(empty.song, nullptr);

@@ -23,6 +23,9 @@ soname=$(objdump -p "$libdir/libzelvo-fc14.so" | awk '/SONAME/ { print $2 }')
 [ -e "$libdir/$soname" ] || fail "$soname is not installed"
 others=$(nm -D --defined-only "$libdir/libzelvo-fc14.so" | awk '$2 != "A" && $3 !~ /^zelvo_fc14_/ { print $3 }')
 [ -z "$others" ] || fail "exported besides the C API: $others"
+# A function added after 1.0 carries the version node of its release.
+objdump -T "$libdir/libzelvo-fc14.so" | grep -q 'ZELVO_FC14_1.1 *zelvo_fc14_probe$' || fail "zelvo_fc14_probe is not in ZELVO_FC14_1.1"
+objdump -T "$libdir/libzelvo-fc14.so" | grep -q 'ZELVO_FC14_1 *zelvo_fc14_open$' || fail "zelvo_fc14_open left ZELVO_FC14_1"
 
 # The README's example, exactly as it stands there.
 awk '/^```c$/ { grab = 1; next } /^```$/ { if (grab) exit } grab' "$source_dir/README.md" >"$work/render.c"

@@ -9,7 +9,7 @@
 
 #include "tests/fcplay/fcplay_run.h"
 #include "tests/support/fc14_image.h"
-#include "tools/fc14-build/song_decompiler.h"
+#include "fc14text/song_decompiler.h"
 
 namespace zelvo::testing {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "assets/song/embedded_song.h"
 #include "replayer/offline_song.h"
-#include "tools/fc14-build/song_module_builder.h"
+#include "fc14text/song_module_builder.h"
 
 namespace zelvo {
 namespace {

@@ -1,9 +1,9 @@
-// Module images for tests: a front end of fc14-build's image writer, and a small four-voice song.
+// Module images for tests: a front end of fc14text's image writer, and a small four-voice song.
 #include "tests/support/fc14_image.h"
 
 #include <algorithm>
 
-#include "tools/fc14-build/fc14_image_writer.h"
+#include "fc14text/fc14_image_writer.h"
 
 namespace zelvo::testing {
 

@@ -1,5 +1,5 @@
 // Builds FC14 module images for tests and for the fuzzer's seed corpus: tables in, bytes out, laid out
-// by fc14-build's image writer (header, sequence, patterns, frequency macros, volume macros, sample data).
+// by fc14text's image writer (header, sequence, patterns, frequency macros, volume macros, sample data).
 #pragma once
 
 #include <array>

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/support/fc14_image.h"
-#include "tools/fc14-build/song_decompiler.h"
+#include "fc14text/song_decompiler.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "tools/fc14-build/atomic_file.h"
-#include "tools/fc14-build/song_decompiler.h"
-#include "tools/fc14-build/song_module_builder.h"
+#include "fc14text/song_decompiler.h"
+#include "fc14text/song_module_builder.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/fc14-build/source_folder_stamp.h"
+#include "fc14text/source_folder_stamp.h"
 #include "tools/fcplay/fcplay_options.h"
 #include "tools/fcplay/module_info.h"
 #include "tools/fcplay/playlist.h"

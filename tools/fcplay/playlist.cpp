@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "assets/song/embedded_song.h"
-#include "tools/fc14-build/song_module_builder.h"
+#include "fc14text/song_module_builder.h"
 
 namespace zelvo::fcplay {
 

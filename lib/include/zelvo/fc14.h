@@ -27,9 +27,9 @@ extern "C" {
 /* The version of this header; zelvo_fc14_version() gives the library's. The major number changes with
  * the library's ABI (and its SONAME, libzelvo-fc14.so.MAJOR). */
 #define ZELVO_FC14_VERSION_MAJOR 1
-#define ZELVO_FC14_VERSION_MINOR 0
+#define ZELVO_FC14_VERSION_MINOR 1
 #define ZELVO_FC14_VERSION_PATCH 0
-#define ZELVO_FC14_VERSION_STRING "1.0.0"
+#define ZELVO_FC14_VERSION_STRING "1.1.0"
 #define ZELVO_FC14_VERSION \
   (ZELVO_FC14_VERSION_MAJOR * 10000 + ZELVO_FC14_VERSION_MINOR * 100 + ZELVO_FC14_VERSION_PATCH)
 
@@ -80,7 +80,7 @@ typedef struct zelvo_fc14_position {
   uint32_t pass;           /* passes completed */
 } zelvo_fc14_position;
 
-/* Returns the library's version, e.g. "1.0.0" (a static string). */
+/* Returns the library's version, e.g. "1.1.0" (a static string). */
 ZELVO_FC14_API const char* zelvo_fc14_version(void);
 
 /* Returns a static one-line text for a status code. */
@@ -90,6 +90,15 @@ ZELVO_FC14_API const char* zelvo_fc14_status_text(int status);
  * ZELVO_FC14_OK or ZELVO_FC14_E_REJECTED (ZELVO_FC14_E_ARGUMENT for data NULL with size > 0); when reason
  * is not NULL, it receives a static one-line reason ("ok" when the module is fine). */
 ZELVO_FC14_API int zelvo_fc14_check(const void* data, size_t size, const char** reason);
+
+/* The bytes zelvo_fc14_probe looks at: an FC14 module's header. */
+#define ZELVO_FC14_PROBE_BYTES 180
+
+/* Tells from the first size bytes of a file alone (its length may be unknown) whether it may be an FC14
+ * module: ZELVO_FC14_OK when the magic is there and the header's counts and table offsets could be those of
+ * one, else ZELVO_FC14_E_REJECTED, always for size < ZELVO_FC14_PROBE_BYTES (ZELVO_FC14_E_ARGUMENT for data
+ * NULL with size > 0). For type finders; only zelvo_fc14_check judges a whole module. Since 1.1. */
+ZELVO_FC14_API int zelvo_fc14_probe(const void* data, size_t size);
 
 /* Returns a new handle that holds no module yet, or NULL when out of memory. */
 ZELVO_FC14_API zelvo_fc14* zelvo_fc14_new(void);

@@ -1,7 +1,7 @@
 // Waveform shapes by counting: distinct levels, and the runs of rising and falling bytes around the
 // cycle (a wavetable loops, so the last byte leads to the first). Strict on purpose: a shape that
 // does not clearly fit gets no name rather than a wrong one.
-#include "tools/fc14-build/waveform_shape.h"
+#include "fc14text/waveform_shape.h"
 
 #include <cstdlib>
 #include <set>

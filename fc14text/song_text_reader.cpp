@@ -1,7 +1,7 @@
 // Parser of the song's text source. Every line is split into words; a word starting with '#' starts a
 // comment and a lone '|' is only a column separator. Errors name the file, line and column and what
 // was expected there, and stop the build.
-#include "tools/fc14-build/song_text_reader.h"
+#include "fc14text/song_text_reader.h"
 
 #include <cctype>
 #include <fstream>
@@ -10,14 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/fc14-build/macro_commands.h"
+#include "fc14text/macro_commands.h"
 
 namespace zelvo {
 namespace {
 
-constexpr uint8_t kPatternEnd = 0x49;     // note byte that ends a pattern early
-constexpr uint8_t kPortamentoFlag = 0x80; // info bit 7: the next row's info byte is a portamento value
-constexpr uint8_t kPortamentoStop = 0x40; // info bit 6 on a row without a note: the portamento ends
+constexpr size_t kSequenceColumns = 2 + size_t{kSequenceVoices} * kSequenceVoiceBytes;   // step, the voices, speed
+constexpr uint8_t kPortamentoSpeedBits = kPortamentoDown - 1;                   // a portamento value's speed
 
 struct Word {
   std::string text;
@@ -152,7 +151,7 @@ void ParseLayout(const std::string& text, SongSource& song) {
     const std::string& key = w[0].text;
     if (key == "sample") {
       if (w.size() < 5) at.FailAtEnd("expected 'sample N LENGTH REPEAT-START REPEAT-LENGTH [FILE] [tail HH HH]'");
-      const auto index = static_cast<size_t>(ParseNumber(at, w[1], 0, kFc14SampleCount - 1));
+      const auto index = static_cast<size_t>(ParseNumber(at, w[1], 0, kSampleCount - 1));
       declare(w[1], "sample " + w[1].text);
       SampleDefinition& sample = song.samples[index];
       sample.length = static_cast<uint16_t>(ParseNumber(at, w[2], 0, 65535));
@@ -176,11 +175,11 @@ void ParseLayout(const std::string& text, SongSource& song) {
       long last = 0;
       const size_t dots = w[1].text.find("..");
       if (dots == std::string::npos) {
-        first = last = ParseNumber(at, w[1], 0, kFc14WavetableCount - 1);
+        first = last = ParseNumber(at, w[1], 0, kWavetableCount - 1);
       } else {
-        first = ParseNumber(at, Word{w[1].text.substr(0, dots), w[1].column}, 0, kFc14WavetableCount - 1);
+        first = ParseNumber(at, Word{w[1].text.substr(0, dots), w[1].column}, 0, kWavetableCount - 1);
         last = ParseNumber(at, Word{w[1].text.substr(dots + 2), w[1].column + static_cast<int>(dots) + 2}, first,
-                           kFc14WavetableCount - 1);
+                           kWavetableCount - 1);
       }
       if (w.size() == 4 && first != last) at.Fail(w[3], "a file holds one wavetable: name them one by one");
       const auto words = static_cast<uint8_t>(ParseNumber(at, w[2], 0, 255));
@@ -210,7 +209,7 @@ void ParseLayout(const std::string& text, SongSource& song) {
           placement->offset = ParseOffset(at, w[i + 1]);
         } else if (w[i].text == "extra" && name != "sample-data") {
           // The header length beyond the whole entries: less than one entry.
-          placement->extra = static_cast<uint32_t>(ParseNumber(at, w[i + 1], 0, name == "sequence" ? 12 : 63));
+          placement->extra = static_cast<uint32_t>(ParseNumber(at, w[i + 1], 0, name == "sequence" ? kSequenceEntryBytes - 1 : kFc14TableBytes - 1));
         } else {
           at.Fail(w[i], std::string("expected ") + (name == "sequence" ? "'extra'" : name == "sample-data" ? "'offset'" : "'offset' or 'extra'") +
                             ", found '" + w[i].text + "'");
@@ -255,7 +254,7 @@ void ParseMacros(const std::string& text, SongSource& song) {
       const bool frequency = w[0].text == "frequency-macro";
       auto& tables = frequency ? song.frequencyMacros : song.volumeMacros;
       if (w.size() < 2) at.FailAtEnd("expected the macro's number");
-      const long number = ParseNumber(at, w[1], 0, 254);
+      const long number = ParseNumber(at, w[1], 0, kMostTableEntries - 1);
       if (static_cast<size_t>(number) != tables.size()) {
         at.Fail(w[1], w[0].text + " " + w[1].text + " out of order: expected number " + std::to_string(tables.size()));
       }
@@ -269,7 +268,7 @@ void ParseMacros(const std::string& text, SongSource& song) {
     }
     if (current == nullptr) at.Fail(w[0], "expected 'frequency-macro N' or 'volume-macro N' before the first bytes");
     const auto put = [&](const Word& word, uint8_t byte) {
-      if (used == kFc14TableBytes) at.Fail(word, "a macro holds at most 64 bytes");
+      if (used == kFc14TableBytes) at.Fail(word, "a macro holds at most " + std::to_string(kMacroBytes) + " bytes");
       current->back()[used++] = byte;
     };
     for (size_t i = 0; i < w.size(); ++i) {
@@ -323,7 +322,7 @@ uint8_t ParseNote(const Cursor& at, const Word& word) {
 // the bytes of the rows that are not played.
 void ParsePatterns(const std::string& text, SongSource& song) {
   Cursor at{"patterns.txt"};
-  int row = kFc14RowCount;          // the next row expected in the current pattern
+  int row = kPatternRows;          // the next row expected in the current pattern
   bool ended = true;                // the current pattern is complete
   size_t afterEnd = 0;              // the next byte that an 'after-end' line fills
   int valueRowLine = 0;             // the line of a row that must stay empty for a portamento value
@@ -333,7 +332,7 @@ void ParsePatterns(const std::string& text, SongSource& song) {
     if (!song.patterns.empty() && !ended) {
       Fail(at.file, headingLine, headingColumn,
            "pattern '" + song.patternNames.back() + "' has " + std::to_string(row) +
-               " rows; it needs 32 or an end mark '===' (noticed " +
+               " rows; it needs " + std::to_string(kPatternRows) + " or an end mark '===' (noticed " +
                (lineNumber == 0 ? std::string("at the end of the file") : "on line " + std::to_string(lineNumber)) + ")");
     }
   };
@@ -345,7 +344,7 @@ void ParsePatterns(const std::string& text, SongSource& song) {
       if (valueRowLine != 0) Fail(at.file, valueRowLine, 1, "a portamento without the row that carries its value");
       finish(line.number);
       if (w.size() != 3) at.Fail(w[0], "expected 'pattern N NAME'");
-      const long number = ParseNumber(at, w[1], 0, 254);
+      const long number = ParseNumber(at, w[1], 0, kMostTableEntries - 1);
       if (static_cast<size_t>(number) != song.patterns.size()) {
         at.Fail(w[1], "pattern " + w[1].text + " out of order: expected number " + std::to_string(song.patterns.size()));
       }
@@ -363,9 +362,9 @@ void ParsePatterns(const std::string& text, SongSource& song) {
     if (song.patterns.empty()) at.Fail(w[0], "expected 'pattern N NAME' before the first row");
     Fc14Table& pattern = song.patterns.back();
     if (w[0].text == "after-end") {
-      if (!ended || row == kFc14RowCount) at.Fail(w[0], "'after-end' follows the end mark '===' of a pattern only");
+      if (!ended || row == kPatternRows) at.Fail(w[0], "'after-end' follows the end mark '===' of a pattern only");
       for (size_t i = 1; i < w.size(); ++i) {
-        if (afterEnd == kFc14TableBytes) at.Fail(w[i], "the bytes after the end mark reach past the pattern's 64 bytes");
+        if (afterEnd == kFc14TableBytes) at.Fail(w[i], "the bytes after the end mark reach past the pattern's " + std::to_string(kPatternBytes) + " bytes");
         pattern[afterEnd++] = ParseHexByte(at, w[i]);
       }
       continue;
@@ -373,12 +372,12 @@ void ParsePatterns(const std::string& text, SongSource& song) {
     if (ended) at.Fail(w[0], "a row after the end of pattern '" + song.patternNames.back() + "'; expected 'pattern N NAME'");
     if (w.size() < 3) at.FailAtEnd("expected 'ROW NOTE INFO [EFFECT]'");
     if (w.size() > 4) at.Fail(w[4], "expected 'ROW NOTE INFO [EFFECT]', found '" + w[4].text + "' after the effect");
-    const long number = ParseNumber(at, w[0], 0, kFc14RowCount - 1);
+    const long number = ParseNumber(at, w[0], 0, kPatternRows - 1);
     if (number != row) at.Fail(w[0], "expected row " + std::to_string(row) + ", found row " + w[0].text);
 
     uint8_t note = 0;
     if (w[1].text == "===") {
-      note = kPatternEnd;
+      note = kPatternEndMark;
     } else if (w[1].text != "---") {
       note = ParseNote(at, w[1]);
     }
@@ -387,14 +386,14 @@ void ParsePatterns(const std::string& text, SongSource& song) {
       info = RawByte(w[2].text);
     } else if (w[2].text != "..") {
       info = ParseHexByte(at, w[2], "an instrument 00..3F, '..' or an info byte '$HH'");
-      if (info > 0x3F) at.Fail(w[2], "an instrument is 00..3F; write the whole info byte as '$" + w[2].text + "'");
+      if (info > kInstrumentBits) at.Fail(w[2], "an instrument is 00..3F; write the whole info byte as '$" + w[2].text + "'");
     }
     if (valueRowLine != 0 && (note != 0 || info != 0 || w.size() == 4)) {
       at.Fail(note != 0 ? w[1] : w.size() == 4 && info == 0 ? w[3] : w[2],
               "this row carries the portamento value of line " + std::to_string(valueRowLine) +
                   "; expected '--- ..' without an effect");
     }
-    const size_t atByte = 2 * static_cast<size_t>(row);
+    const size_t atByte = kPatternRowBytes * static_cast<size_t>(row);
     if (valueRowLine == 0) pattern[atByte + 1] = info;   // else the value is already in place
     valueRowLine = 0;
     pattern[atByte] = note;
@@ -405,20 +404,20 @@ void ParsePatterns(const std::string& text, SongSource& song) {
         if (note != 0) at.Fail(effect, "'P0' ends a portamento on a row without a note only");
         pattern[atByte + 1] |= kPortamentoStop;
       } else if (effect.text.size() >= 3 && effect.text[0] == 'P' && (effect.text[1] == '+' || effect.text[1] == '-')) {
-        const auto speed = static_cast<uint8_t>(ParseNumber(at, Word{effect.text.substr(2), effect.column + 2}, 1, 31));
-        if (row == kFc14RowCount - 1) at.Fail(effect, "a portamento on the last row would read the next pattern; write the info byte as '$HH'");
-        if (note == kPatternEnd) at.Fail(effect, "a portamento on the end mark");
+        const auto speed = static_cast<uint8_t>(ParseNumber(at, Word{effect.text.substr(2), effect.column + 2}, 1, kPortamentoSpeedBits));
+        if (row == kPatternRows - 1) at.Fail(effect, "a portamento on the last row would read the next pattern; write the info byte as '$HH'");
+        if (note == kPatternEndMark) at.Fail(effect, "a portamento on the end mark");
         pattern[atByte + 1] |= kPortamentoFlag;
         // Pitch up: the period falls by 1..31; pitch down: bit 5 set, the period rises by the low 5 bits.
-        pattern[atByte + 3] = effect.text[1] == '+' ? speed : static_cast<uint8_t>(0x20 | speed);
+        pattern[atByte + kPatternRowBytes + 1] = effect.text[1] == '+' ? speed : static_cast<uint8_t>(kPortamentoDown | speed);
         valueRowLine = line.number;
       } else {
         at.Fail(effect, "expected an effect 'P+n', 'P-n' or 'P0', found '" + effect.text + "'");
       }
     }
     ++row;
-    if (note == kPatternEnd || row == kFc14RowCount) ended = true;
-    afterEnd = 2 * static_cast<size_t>(row);
+    if (note == kPatternEndMark || row == kPatternRows) ended = true;
+    afterEnd = kPatternRowBytes * static_cast<size_t>(row);
   }
   if (valueRowLine != 0) Fail(at.file, valueRowLine, 1, "a portamento without the row that carries its value");
   finish(0);
@@ -432,18 +431,19 @@ void ParseSequence(const std::string& text, SongSource& song) {
   for (const Line& line : lines) {
     at.line = &line;
     const auto& w = line.words;
-    if (w.size() != 14) {
-      const std::string expected = "expected 'STEP' then pattern, transpose, sound transpose for 4 voices, then the speed";
-      if (w.size() > 14) at.Fail(w[14], expected + ", found '" + w[14].text + "' after the speed");
-      at.FailAtEnd(expected + " (" + std::to_string(w.size()) + " of 14 columns)");
+    if (w.size() != kSequenceColumns) {
+      const std::string expected = "expected 'STEP' then pattern, transpose, sound transpose for " + std::to_string(kSequenceVoices) +
+                                   " voices, then the speed";
+      if (w.size() > kSequenceColumns) at.Fail(w[kSequenceColumns], expected + ", found '" + w[kSequenceColumns].text + "' after the speed");
+      at.FailAtEnd(expected + " (" + std::to_string(w.size()) + " of " + std::to_string(kSequenceColumns) + " columns)");
     }
-    const long step = ParseNumber(at, w[0], 0, 255);
+    const long step = ParseNumber(at, w[0], 0, kMostSequenceEntries - 1);
     if (static_cast<size_t>(step) != song.sequence.size()) {
       at.Fail(w[0], "expected step " + std::to_string(song.sequence.size()) + ", found " + w[0].text);
     }
     Fc14SequenceEntry entry{};
-    for (size_t voice = 0; voice < 4; ++voice) {
-      const Word& name = w[1 + 3 * voice];
+    for (size_t voice = 0; voice < size_t{kSequenceVoices}; ++voice) {
+      const Word& name = w[1 + kSequenceVoiceBytes * voice];
       long pattern = -1;
       for (size_t i = 0; i < song.patternNames.size(); ++i) {
         if (song.patternNames[i] == name.text) pattern = static_cast<long>(i);
@@ -452,11 +452,11 @@ void ParseSequence(const std::string& text, SongSource& song) {
         if (!std::isdigit(static_cast<unsigned char>(name.text[0]))) at.Fail(name, "no pattern named '" + name.text + "'");
         pattern = ParseNumber(at, name, 0, 255);
       }
-      entry[3 * voice] = static_cast<uint8_t>(pattern);
-      entry[3 * voice + 1] = static_cast<uint8_t>(ParseNumber(at, w[2 + 3 * voice], -128, 127));
-      entry[3 * voice + 2] = static_cast<uint8_t>(ParseNumber(at, w[3 + 3 * voice], -128, 127));
+      entry[kSequenceVoiceBytes * voice] = static_cast<uint8_t>(pattern);
+      entry[kSequenceVoiceBytes * voice + 1] = static_cast<uint8_t>(ParseNumber(at, w[2 + kSequenceVoiceBytes * voice], -128, 127));
+      entry[kSequenceVoiceBytes * voice + 2] = static_cast<uint8_t>(ParseNumber(at, w[3 + kSequenceVoiceBytes * voice], -128, 127));
     }
-    entry[12] = static_cast<uint8_t>(ParseNumber(at, w[13], 0, 255));
+    entry[kSequenceSpeedByte] = static_cast<uint8_t>(ParseNumber(at, w[kSequenceColumns - 1], 0, 255));
     song.sequence.push_back(entry);
   }
   if (song.sequence.empty()) Fail(at.file, 1, 1, "the sequence needs at least one step");

@@ -1,6 +1,6 @@
 // Builds a module from a song source: parse the texts, take the waveforms from files or code, lay out
 // the image, and check it as the loader would.
-#include "tools/fc14-build/song_module_builder.h"
+#include "fc14text/song_module_builder.h"
 
 #include <fstream>
 #include <iterator>
@@ -8,14 +8,14 @@
 #include <string>
 
 #include "replayer/module_loader.h"
-#include "tools/fc14-build/fc14_image_writer.h"
-#include "tools/fc14-build/song_waveforms.h"
-#include "tools/fc14-build/waveform_file.h"
+#include "fc14text/fc14_image_writer.h"
+#include "fc14text/song_waveforms.h"
+#include "fc14text/waveform_file.h"
 
 namespace zelvo {
 namespace {
 
-constexpr const char* kWaveformCode = "waveforms.cpp";   // the song's waveform code, linked into the tool
+constexpr const char* kWaveformCode = "waveforms.cpp";   // the song's waveform code, linked into this library
 
 void CheckSize(const std::vector<int8_t>& bytes, size_t needed, const std::string& what, const WaveformOrigin& origin) {
   if (bytes.size() != needed) {
@@ -48,14 +48,14 @@ SourceFileReader FolderFileReader(const std::filesystem::path& folder) {
 }
 
 void SynthesiseSongWaveforms(SongSource& song) {
-  for (int i = 0; i < kFc14SampleCount; ++i) {
+  for (int i = 0; i < kSampleCount; ++i) {
     const auto index = static_cast<size_t>(i);
     const uint32_t room = SampleRoom(song.samples[index].length);
     if (room == 0) continue;
     song.sampleBytes[index] = SynthesiseSample(i, room - 2);
     CheckSize(song.sampleBytes[index], room - 2, "sample " + std::to_string(i), song.sampleOrigins[index]);
   }
-  for (int i = 0; i < kFc14WavetableCount; ++i) {
+  for (int i = 0; i < kWavetableCount; ++i) {
     const auto index = static_cast<size_t>(i);
     const size_t bytes = WavetableRoom(song.wavetableLengths[index]);
     if (bytes == 0) continue;
@@ -78,39 +78,39 @@ void FillSongWaveforms(SongSource& song, const SourceFileReader& files) {
     bytes = ReadWaveform(files, origin);
     CheckSize(bytes, needed, what, origin);
   };
-  for (size_t i = 0; i < kFc14SampleCount; ++i) {
+  for (size_t i = 0; i < kSampleCount; ++i) {
     const uint32_t room = SampleRoom(song.samples[i].length);
     fill(song.sampleBytes[i], room == 0 ? 0 : room - 2, song.sampleOrigins[i], "sample " + std::to_string(i));
   }
-  for (size_t i = 0; i < kFc14WavetableCount; ++i) {
+  for (size_t i = 0; i < kWavetableCount; ++i) {
     fill(song.wavetableBytes[i], WavetableRoom(song.wavetableLengths[i]), song.wavetableOrigins[i], "wavetable " + std::to_string(i));
   }
   if (!code) return;
-  // What has no file comes from the waveform code that this tool carries: the code of the folder.
+  // What has no file comes from the waveform code that this library carries: the code of the folder.
   SongSource synthesised = song;
-  for (size_t i = 0; i < kFc14SampleCount; ++i) {
+  for (size_t i = 0; i < kSampleCount; ++i) {
     if (!song.sampleOrigins[i].file.empty()) synthesised.samples[i] = {};
   }
-  for (size_t i = 0; i < kFc14WavetableCount; ++i) {
+  for (size_t i = 0; i < kWavetableCount; ++i) {
     if (!song.wavetableOrigins[i].file.empty()) synthesised.wavetableLengths[i] = 0;
   }
-  for (size_t i = 0; i < kFc14SampleCount; ++i) {
+  for (size_t i = 0; i < kSampleCount; ++i) {
     if (song.sampleOrigins[i].file.empty() && SampleRoom(song.samples[i].length) != 0 && !files(kWaveformCode)) {
       throw SongSourceError(song.sampleOrigins[i].origin + ": sample " + std::to_string(i) +
                             " names no file and the folder has no waveforms.cpp; expected a file name (.wav or .raw) after the repeat length");
     }
   }
-  for (size_t i = 0; i < kFc14WavetableCount; ++i) {
+  for (size_t i = 0; i < kWavetableCount; ++i) {
     if (song.wavetableOrigins[i].file.empty() && WavetableRoom(song.wavetableLengths[i]) != 0 && !files(kWaveformCode)) {
       throw SongSourceError(song.wavetableOrigins[i].origin + ": wavetable " + std::to_string(i) +
                             " names no file and the folder has no waveforms.cpp; expected a file name (.wav or .raw) after the length");
     }
   }
   SynthesiseSongWaveforms(synthesised);
-  for (size_t i = 0; i < kFc14SampleCount; ++i) {
+  for (size_t i = 0; i < kSampleCount; ++i) {
     if (song.sampleOrigins[i].file.empty()) song.sampleBytes[i] = std::move(synthesised.sampleBytes[i]);
   }
-  for (size_t i = 0; i < kFc14WavetableCount; ++i) {
+  for (size_t i = 0; i < kWavetableCount; ++i) {
     if (song.wavetableOrigins[i].file.empty()) song.wavetableBytes[i] = std::move(synthesised.wavetableBytes[i]);
   }
 }

@@ -1,11 +1,11 @@
-// fc14-build's reader and writer: what the text notation turns into, and the mistakes it refuses with
+// The fc14text library's reader and writer: what the text notation turns into, and the mistakes it refuses with
 // the file and line that hold them.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tools/fc14-build/fc14_image_writer.h"
-#include "tools/fc14-build/song_text_reader.h"
+#include "fc14text/fc14_image_writer.h"
+#include "fc14text/song_text_reader.h"
 
 namespace zelvo {
 namespace {

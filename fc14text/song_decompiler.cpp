@@ -3,7 +3,7 @@
 // texts and the waveform files, and puts everything else of the image into layout.txt. It then builds
 // its own output in memory and compares, so that a module it cannot render faithfully is never
 // handed out as if it were.
-#include "tools/fc14-build/song_decompiler.h"
+#include "fc14text/song_decompiler.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,17 +13,16 @@
 #include <stdexcept>
 
 #include "replayer/module_loader.h"
-#include "tools/fc14-build/fc14_image_writer.h"
-#include "tools/fc14-build/macro_commands.h"
-#include "tools/fc14-build/song_module_builder.h"
-#include "tools/fc14-build/song_source.h"
-#include "tools/fc14-build/waveform_file.h"
-#include "tools/fc14-build/waveform_shape.h"
+#include "fc14text/fc14_image_writer.h"
+#include "fc14text/macro_commands.h"
+#include "fc14text/song_module_builder.h"
+#include "fc14text/song_source.h"
+#include "fc14text/waveform_file.h"
+#include "fc14text/waveform_shape.h"
 
 namespace zelvo {
 namespace {
 
-constexpr uint8_t kPatternEnd = 0x49;
 constexpr size_t kValuesPerLine = 16;
 constexpr size_t kLooseBytesPerLine = 16;
 constexpr size_t kShortestFill = 32;   // a run of one byte value this long is written as 'fill'
@@ -79,9 +78,9 @@ std::string WithComment(const std::string& text, const std::string& comment) {
 }
 
 std::string WaveformName(uint8_t operand) {
-  const int entry = operand & 0x3F;
-  std::string name = entry < kFc14SampleCount ? "sample " + std::to_string(entry) : "wavetable " + std::to_string(entry - kFc14SampleCount);
-  if (operand & 0xC0) name += " (operand bits 6-7 are not used)";
+  const int entry = operand & kMacroTargetBits;
+  std::string name = entry < kSampleCount ? "sample " + std::to_string(entry) : "wavetable " + std::to_string(entry - kSampleCount);
+  if ((operand & kMacroTargetBits) != operand) name += " (operand bits 6-7 are not used)";
   return name;
 }
 
@@ -121,7 +120,7 @@ size_t UsedBytes(const Fc14Table& t) {
 std::string NoteToken(uint8_t n) {
   static constexpr const char* kNames[12] = {"C-", "C#", "D-", "D#", "E-", "F-", "F#", "G-", "G#", "A-", "A#", "B-"};
   if (n == 0) return "---";
-  if (n == kPatternEnd) return "===";
+  if (n == kPatternEndMark) return "===";
   if (n >= 1 && n <= 47) return std::string(kNames[n % 12]) + static_cast<char>('2' + n / 12);
   if (n >= 60 && n <= 71) return std::string(kNames[n - 60]) + "1";
   if (n == 72) return "C-2";
@@ -146,18 +145,18 @@ class Decompiler {
 
  private:
   void ReadTables() {
-    sequenceLength_ = Read32(m_ + 4);
-    patternOffset_ = Read32(m_ + 8);
-    patternLength_ = Read32(m_ + 12);
-    frequencyOffset_ = Read32(m_ + 16);
-    frequencyLength_ = Read32(m_ + 20);
-    volumeOffset_ = Read32(m_ + 24);
-    volumeLength_ = Read32(m_ + 28);
-    sampleOffset_ = Read32(m_ + 32);
-    wavetableOffset_ = Read32(m_ + 36);
-    for (uint32_t i = 0; i < sequenceLength_ / kFc14SequenceEntryBytes; ++i) {
+    sequenceLength_ = Read32(m_ + kSequenceLengthField);
+    patternOffset_ = Read32(m_ + kPatternOffsetField);
+    patternLength_ = Read32(m_ + kPatternLengthField);
+    frequencyOffset_ = Read32(m_ + kFrequencyOffsetField);
+    frequencyLength_ = Read32(m_ + kFrequencyLengthField);
+    volumeOffset_ = Read32(m_ + kVolumeOffsetField);
+    volumeLength_ = Read32(m_ + kVolumeLengthField);
+    sampleOffset_ = Read32(m_ + kSampleDataOffsetField);
+    wavetableOffset_ = Read32(m_ + kWavetableOffsetField);
+    for (uint32_t i = 0; i < sequenceLength_ / kSequenceEntryBytes; ++i) {
       Fc14SequenceEntry e{};
-      std::copy_n(m_ + kFc14HeaderBytes + kFc14SequenceEntryBytes * i, kFc14SequenceEntryBytes, e.begin());
+      std::copy_n(m_ + kSequenceStart + kSequenceEntryBytes * i, kSequenceEntryBytes, e.begin());
       sequence_.push_back(e);
     }
     const auto tables = [this](uint32_t offset, uint32_t length, std::vector<Fc14Table>& out) {
@@ -170,10 +169,11 @@ class Decompiler {
     tables(patternOffset_, patternLength_, patterns_);
     tables(frequencyOffset_, frequencyLength_, frequency_);
     tables(volumeOffset_, volumeLength_, volume_);
-    for (size_t i = 0; i < kFc14SampleCount; ++i) {
-      samples_[i] = {Read16(m_ + 40 + 6 * i), Read16(m_ + 42 + 6 * i), Read16(m_ + 44 + 6 * i)};
+    for (size_t i = 0; i < kSampleCount; ++i) {
+      const uint8_t* definition = m_ + kSampleDefinitionsField + kSampleDefinitionBytes * i;
+      samples_[i] = {Read16(definition), Read16(definition + kSampleRepeatStartAt), Read16(definition + kSampleRepeatLengthAt)};
     }
-    std::copy_n(m_ + 100, kFc14WavetableCount, wavetableLengths_.begin());
+    std::copy_n(m_ + kWavetableLengthsField, kWavetableCount, wavetableLengths_.begin());
   }
 
   // Which patterns each voice plays, which instruments the notes start, which frequency macros and
@@ -183,16 +183,17 @@ class Decompiler {
     patternVoices_.assign(patterns_.size(), {});
     std::set<size_t> instruments;
     for (size_t s = 0; s < sequence_.size(); ++s) {
-      for (size_t k = 0; k < 4; ++k) {
-        const size_t p = sequence_[s][3 * k];
+      for (size_t k = 0; k < size_t{kSequenceVoices}; ++k) {
+        const size_t p = sequence_[s][kSequenceVoiceBytes * k];
         if (p >= patterns_.size()) continue;
         if (patternSteps_[p].empty() || patternSteps_[p].back() != static_cast<int>(s)) patternSteps_[p].push_back(static_cast<int>(s));
         patternVoices_[p].insert(static_cast<int>(k));
-        for (size_t r = 0; r < kFc14RowCount; ++r) {
-          const uint8_t note = patterns_[p][2 * r];
-          if (note == kPatternEnd) break;
-          if ((note & 0x7F) == 0) continue;
-          const auto instrument = static_cast<uint8_t>((patterns_[p][2 * r + 1] & 0x3F) + sequence_[s][3 * k + 2]);
+        for (size_t r = 0; r < kPatternRows; ++r) {
+          const uint8_t note = patterns_[p][kPatternRowBytes * r];
+          if (note == kPatternEndMark) break;
+          if ((note & kNoteBits) == 0) continue;
+          const auto instrument =
+              static_cast<uint8_t>((patterns_[p][kPatternRowBytes * r + 1] & kInstrumentBits) + sequence_[s][kSequenceVoiceBytes * k + 2]);
           if (instrument < volume_.size()) instruments.insert(instrument);
         }
       }
@@ -213,8 +214,10 @@ class Decompiler {
       for (const MacroStep& step : WalkMacro(frequency_[f], 0, kFrequencyCommands)) {
         if (step.command == nullptr || step.command->operands == 0) continue;
         const uint8_t operand = frequency_[f][step.at + 1];
-        if (step.command->byte == 0xE7 && operand < frequency_.size()) pending.push_back(operand);
-        if (step.command->byte == 0xE2 || step.command->byte == 0xE4) usedWaveforms_.insert(operand & 0x3F);
+        if (step.command->byte == kFreqGoToMacro && operand < frequency_.size()) pending.push_back(operand);
+        if (step.command->byte == kFreqSetWaveform || step.command->byte == kFreqChangeWaveform) {
+          usedWaveforms_.insert(operand & kMacroTargetBits);
+        }
       }
     }
     for (size_t p = 0; p < patterns_.size(); ++p) patternNames_.push_back(PatternName(p));
@@ -233,9 +236,9 @@ class Decompiler {
   std::string FrequencyMacroName(size_t f) const {
     std::string name = "no-waveform";
     for (const MacroStep& step : WalkMacro(frequency_[f], 0, kFrequencyCommands)) {
-      if (step.command != nullptr && (step.command->byte == 0xE2 || step.command->byte == 0xE4)) {
-        const int entry = frequency_[f][step.at + 1] & 0x3F;
-        name = entry < kFc14SampleCount ? "sample" + std::to_string(entry) : "wavetable" + std::to_string(entry - kFc14SampleCount);
+      if (step.command != nullptr && (step.command->byte == kFreqSetWaveform || step.command->byte == kFreqChangeWaveform)) {
+        const int entry = frequency_[f][step.at + 1] & kMacroTargetBits;
+        name = entry < kSampleCount ? "sample" + std::to_string(entry) : "wavetable" + std::to_string(entry - kSampleCount);
         break;
       }
     }
@@ -245,7 +248,7 @@ class Decompiler {
   std::string SequenceText() const {
     size_t width = 7;
     for (const auto& e : sequence_) {
-      for (size_t k = 0; k < 4; ++k) width = std::max(width, PatternRef(e[3 * k]).size());
+      for (size_t k = 0; k < size_t{kSequenceVoices}; ++k) width = std::max(width, PatternRef(e[kSequenceVoiceBytes * k]).size());
     }
     std::string out =
         "# The sequence: " + std::to_string(sequence_.size()) + " step(s) of up to 32 rows each.\n"
@@ -254,20 +257,20 @@ class Decompiler {
         "# sound on the left, 1 and 2 on the right. A pattern is named as in patterns.txt; a number names\n"
         "# a slot that the module does not fill (it plays as 32 empty rows).\n#\n";
     out += "# step |";
-    for (int k = 0; k < 4; ++k) AppendWord(out, Pad("voice " + std::to_string(k), width + 10) + "|");
+    for (int k = 0; k < kSequenceVoices; ++k) AppendWord(out, Pad("voice " + std::to_string(k), width + 10) + "|");
     out += " speed\n#      |";
-    for (int k = 0; k < 4; ++k) AppendWord(out, Pad("pattern", width) + "   tr   st |");
+    for (int k = 0; k < kSequenceVoices; ++k) AppendWord(out, Pad("pattern", width) + "   tr   st |");
     out += "\n";
     for (size_t s = 0; s < sequence_.size(); ++s) {
       const auto& e = sequence_[s];
       std::string line = PadLeft(std::to_string(s), 4) + "   |";
-      for (size_t k = 0; k < 4; ++k) {
-        AppendWord(line, Pad(PatternRef(e[3 * k]), width));
-        line += PadLeft(std::to_string(static_cast<int8_t>(e[3 * k + 1])), 5);
-        line += PadLeft(std::to_string(static_cast<int8_t>(e[3 * k + 2])), 5);
+      for (size_t k = 0; k < size_t{kSequenceVoices}; ++k) {
+        AppendWord(line, Pad(PatternRef(e[kSequenceVoiceBytes * k]), width));
+        line += PadLeft(std::to_string(static_cast<int8_t>(e[kSequenceVoiceBytes * k + 1])), 5);
+        line += PadLeft(std::to_string(static_cast<int8_t>(e[kSequenceVoiceBytes * k + 2])), 5);
         line += " |";
       }
-      line += PadLeft(std::to_string(e[12]), 5) + "\n";
+      line += PadLeft(std::to_string(e[kSequenceSpeedByte]), 5) + "\n";
       out += line;
     }
     return out;
@@ -307,35 +310,39 @@ class Decompiler {
   static std::string PatternRows(const Fc14Table& t) {
     std::string out;
     bool valueRow = false;   // this row's info byte was written by the previous row's P+n / P-n
-    for (size_t r = 0; r < kFc14RowCount; ++r) {
-      const uint8_t note = t[2 * r];
-      const uint8_t info = t[2 * r + 1];
+    for (size_t r = 0; r < kPatternRows; ++r) {
+      const uint8_t note = t[kPatternRowBytes * r];
+      const uint8_t info = t[kPatternRowBytes * r + 1];
       std::string row = "  " + std::string(r < 10 ? "0" : "") + std::to_string(r) + "  " + NoteToken(note) + " ";
       if (valueRow) {
         row += "..";
         valueRow = false;
       } else {
-        const uint8_t instrument = info & 0x3F;
-        const std::string instrumentToken = instrument == 0 && (note == 0 || note == kPatternEnd) ? ".." : Hex2(instrument);
-        const bool nextFree = r + 1 < kFc14RowCount && t[2 * r + 2] == 0;
-        const uint8_t next = r + 1 < kFc14RowCount ? t[2 * r + 3] : 0;
-        const bool slideValue = (next >= 1 && next <= 31) || (next >= 0x21 && next <= 0x3F);
-        if ((info & 0xC0) == 0x80 && nextFree && slideValue && note != kPatternEnd) {
-          row += instrumentToken + " " + (next <= 31 ? "P+" + std::to_string(next) : "P-" + std::to_string(next & 0x1F));
+        const uint8_t instrument = info & kInstrumentBits;
+        const std::string instrumentToken = instrument == 0 && (note == 0 || note == kPatternEndMark) ? ".." : Hex2(instrument);
+        const bool nextFree = r + 1 < kPatternRows && t[kPatternRowBytes * (r + 1)] == 0;
+        const uint8_t next = r + 1 < kPatternRows ? t[kPatternRowBytes * (r + 1) + 1] : 0;
+        // A value P+n / P-n can write: a speed of 1..31, bit 5 set for a slide down.
+        const uint8_t speed = next & (kPortamentoDown - 1);
+        const bool slideValue = speed != 0 && (next & ~(kPortamentoDown | (kPortamentoDown - 1))) == 0;
+        const uint8_t effectBits = info & (kPortamentoFlag | kPortamentoStop);
+        if (effectBits == kPortamentoFlag && nextFree && slideValue && note != kPatternEndMark) {
+          row += instrumentToken + " " + ((next & kPortamentoDown) == 0 ? "P+" : "P-") + std::to_string(speed);
           valueRow = true;
-        } else if ((info & 0xC0) == 0x40 && note == 0) {
+        } else if (effectBits == kPortamentoStop && note == 0) {
           row += instrumentToken + " P0";
-        } else if ((info & 0xC0) != 0) {
+        } else if (effectBits != 0) {
           row += "$" + Hex2(info);
         } else {
           row += instrumentToken;
         }
       }
       out += row + "\n";
-      if (note == kPatternEnd) {
+      if (note == kPatternEndMark) {
         size_t end = kFc14TableBytes;
-        while (end > 2 * r + 2 && t[end - 1] == 0) --end;
-        for (size_t at = 2 * r + 2; at < end; at += kLooseBytesPerLine) {
+        const size_t afterMark = kPatternRowBytes * (r + 1);
+        while (end > afterMark && t[end - 1] == 0) --end;
+        for (size_t at = afterMark; at < end; at += kLooseBytesPerLine) {
           std::string line = "      after-end";
           for (size_t i = at; i < std::min(end, at + kLooseBytesPerLine); ++i) AppendWord(line, Hex2(t[i]));
           out += line + "\n";
@@ -372,12 +379,12 @@ class Decompiler {
     out += "\n# ---- Volume macros (instruments) ----\n";
     for (size_t v = 0; v < volume_.size(); ++v) {
       const Fc14Table& t = volume_[v];
-      const size_t f = frequency_.empty() ? 255 : std::min<size_t>(t[1], frequency_.size() - 1);
-      const std::string name = f == 255 ? "silent" : FrequencyMacroName(f);
+      const size_t f = frequency_.empty() ? kSilentMacroSlot : std::min<size_t>(t[1], frequency_.size() - 1);
+      const std::string name = f == kSilentMacroSlot ? "silent" : FrequencyMacroName(f);
       out += "\n" + WithComment("volume-macro " + std::to_string(v) + " " + name + (usedVolume_[v] ? "" : "-unused"),
                                 usedVolume_[v] ? "" : "no note of the song starts it");
       std::string head = "  ";
-      for (size_t i = 0; i < 5; ++i) head += Hex2(t[i]) + (i < 4 ? " " : "");
+      for (size_t i = 0; i < kVolumeMacroHeaderBytes; ++i) head += Hex2(t[i]) + (i + 1 < kVolumeMacroHeaderBytes ? " " : "");
       out += WithComment(head, "speed " + std::to_string(t[0]) + ", frequency macro " + std::to_string(t[1]) + ", vibrato speed " +
                                    std::to_string(t[2]) + " depth " + std::to_string(t[3]) + " delay " + std::to_string(t[4]));
       out += VolumeLines(t);
@@ -395,15 +402,15 @@ class Decompiler {
     const uint8_t a = step.at + 1 < kFc14TableBytes ? t[step.at + 1] : 0;
     const uint8_t b = step.at + 2 < kFc14TableBytes ? t[step.at + 2] : 0;
     switch (step.command->byte) {
-      case 0xE0: return "loop to byte " + Hex2(a & 0x3F);
-      case 0xE1: return "end";
-      case 0xE2: return "restart on " + WaveformName(a);
-      case 0xE3: return "vibrato speed " + std::to_string(a) + ", depth " + std::to_string(b);
-      case 0xE4: return WaveformName(a) + " when the part being played ends";
-      case 0xE7: return "on in frequency macro " + std::to_string(a);
-      case 0xE8: return "wait " + std::to_string(a) + " tick(s)";
-      case 0xE9: return "voice off";
-      case 0xEA: return "pitch bend " + std::to_string(static_cast<int8_t>(a)) + " for " + std::to_string(b) + " step(s)";
+      case kFreqLoop: return "loop to byte " + Hex2(a & kMacroTargetBits);
+      case kFreqEnd: return "end";
+      case kFreqSetWaveform: return "restart on " + WaveformName(a);
+      case kFreqNewVibrato: return "vibrato speed " + std::to_string(a) + ", depth " + std::to_string(b);
+      case kFreqChangeWaveform: return WaveformName(a) + " when the part being played ends";
+      case kFreqGoToMacro: return "on in frequency macro " + std::to_string(a);
+      case kFreqSustain: return "wait " + std::to_string(a) + " tick(s)";
+      case kFreqVoiceOff: return "voice off";
+      case kFreqPitchBend: return "pitch bend " + std::to_string(static_cast<int8_t>(a)) + " for " + std::to_string(b) + " step(s)";
       default: return "";
     }
   }
@@ -429,11 +436,11 @@ class Decompiler {
           ++i;
         }
         out += WithComment(line, FrequencyComment(t, step));
-      } else if (t[step.at] >= 0xE0) {
+      } else if (t[step.at] >= kFirstMacroCommand) {
         flush();
         const std::string why = FindMacroCommand(kFrequencyCommands, t[step.at]) != nullptr
                                     ? "its operands would pass the macro's end: a value"
-                                    : "no command: a value (fixed note " + std::to_string(t[step.at] & 0x7F) + ")";
+                                    : "no command: a value (fixed note " + std::to_string(t[step.at] & kNoteBits) + ")";
         out += WithComment("  " + Hex2(t[step.at]), Hex2(t[step.at]) + ": " + why);
       } else {
         values += (count == 0 ? "" : " ") + Hex2(t[step.at]);
@@ -454,7 +461,7 @@ class Decompiler {
       values.clear();
       count = 0;
     };
-    for (const MacroStep& step : WalkMacro(t, 5, kVolumeCommands)) {
+    for (const MacroStep& step : WalkMacro(t, kVolumeMacroHeaderBytes, kVolumeCommands)) {
       if (step.at >= used) break;
       const uint8_t b = t[step.at];
       if (step.command != nullptr) {
@@ -462,9 +469,9 @@ class Decompiler {
         const uint8_t a = t[step.at + (step.command->operands > 0 ? 1 : 0)];
         std::string comment;
         switch (step.command->byte) {
-          case 0xE0: comment = "loop to byte " + Hex2(a & 0x3F) + " of the macro"; break;
-          case 0xE1: comment = "end"; break;
-          case 0xE8: comment = "hold for " + std::to_string(a) + " tick(s)"; break;
+          case kVolLoop: comment = "loop to byte " + Hex2(a & kMacroTargetBits) + " of the macro"; break;
+          case kVolEnd: comment = "end"; break;
+          case kVolSustain: comment = "hold for " + std::to_string(a) + " tick(s)"; break;
           default:
             comment = "slide " + std::to_string(static_cast<int8_t>(a)) + " for " + std::to_string(t[step.at + 2]) + " step(s)";
             break;
@@ -488,8 +495,8 @@ class Decompiler {
     std::vector<int> users;
     for (size_t f = 0; f < frequency_.size(); ++f) {
       for (const MacroStep& step : WalkMacro(frequency_[f], 0, kFrequencyCommands)) {
-        if (step.command != nullptr && (step.command->byte == 0xE2 || step.command->byte == 0xE4) &&
-            (frequency_[f][step.at + 1] & 0x3F) == entry) {
+        if (step.command != nullptr && (step.command->byte == kFreqSetWaveform || step.command->byte == kFreqChangeWaveform) &&
+            (frequency_[f][step.at + 1] & kMacroTargetBits) == entry) {
           users.push_back(static_cast<int>(f));
           break;
         }
@@ -516,7 +523,7 @@ class Decompiler {
         "#   wavetable-offset X                the header's wavetable offset (else right behind the samples)\n"
         "#   bytes X HH ...  /  fill X COUNT HH  bytes of the image that no table holds\n\n";
     uint32_t sampleRoom = 0;
-    for (size_t i = 0; i < kFc14SampleCount; ++i) {
+    for (size_t i = 0; i < kSampleCount; ++i) {
       const SampleDefinition& s = samples_[i];
       const uint32_t room = SampleRoom(s.length);
       sampleRoom += room;
@@ -528,20 +535,22 @@ class Decompiler {
         const bool used = usedWaveforms_.count(static_cast<int>(i)) != 0;
         const std::string name = "samples/sample-" + std::to_string(i) + (used ? "" : "-unused") + ".wav";
         const uint8_t* at = m_ + sampleOffset_ + sampleStart_[i];
-        files.push_back({name, EncodeWaveformWav(std::vector<int8_t>(at, at + room - 2))});
+        const uint8_t* tail = at + room - kSampleTailBytes;
+        files.push_back({name, EncodeWaveformWav(std::vector<int8_t>(at, tail))});
         line += "  " + name;
-        if (at[room - 2] != 0 || at[room - 1] != 0) line += "  tail " + Hex2(at[room - 2]) + " " + Hex2(at[room - 1]);
+        static_assert(kSampleTailBytes == 2, "a tail line names two bytes");
+        if (tail[0] != 0 || tail[1] != 0) line += "  tail " + Hex2(tail[0]) + " " + Hex2(tail[1]);
       }
       out += WithComment(line, comment);
     }
-    for (size_t i = 0; i < kFc14WavetableCount; ++i) {
+    for (size_t i = 0; i < kWavetableCount; ++i) {
       const uint8_t words = wavetableLengths_[i];
       if (words == 0) continue;
       const uint32_t room = WavetableRoom(words);
       std::string line = "wavetable " + std::to_string(i) + "  " + std::to_string(words);
-      std::string comment = room == 0 ? "shorter than 2 words: no bytes" : Users(static_cast<int>(i) + kFc14SampleCount);
+      std::string comment = room == 0 ? "shorter than 2 words: no bytes" : Users(static_cast<int>(i) + kSampleCount);
       if (room != 0) {
-        const bool used = usedWaveforms_.count(static_cast<int>(i) + kFc14SampleCount) != 0;
+        const bool used = usedWaveforms_.count(static_cast<int>(i) + kSampleCount) != 0;
         const uint8_t* at = m_ + sampleOffset_ + wavetableStart_[i];
         const std::vector<int8_t> bytes(at, at + room);
         const std::string shape = WaveformShape(bytes);
@@ -564,8 +573,8 @@ class Decompiler {
       if (extra != 0) line += " extra " + std::to_string(extra);
       if (!line.empty()) placement += std::string("table ") + name + line + "\n";
     };
-    const uint64_t sequenceEnd = uint64_t{kFc14HeaderBytes} + sequenceLength_;
-    place("sequence", 0, 0, sequenceLength_ % kFc14SequenceEntryBytes, false);
+    const uint64_t sequenceEnd = uint64_t{kSequenceStart} + sequenceLength_;
+    place("sequence", 0, 0, sequenceLength_ % kSequenceEntryBytes, false);
     place("patterns", sequenceEnd, patternOffset_, patternLength_ % kFc14TableBytes, true);
     place("frequency-macros", uint64_t{patternOffset_} + patternLength_, frequencyOffset_, frequencyLength_ % kFc14TableBytes, true);
     place("volume-macros", uint64_t{frequencyOffset_} + frequencyLength_, volumeOffset_, volumeLength_ % kFc14TableBytes, true);
@@ -588,7 +597,7 @@ class Decompiler {
       std::fill(held.begin() + static_cast<std::ptrdiff_t>(offset), held.begin() + static_cast<std::ptrdiff_t>(offset + bytes), true);
       end = std::max(end, offset + bytes);
     };
-    hold(0, kFc14HeaderBytes + sequence_.size() * kFc14SequenceEntryBytes);
+    hold(0, kSequenceStart + sequence_.size() * kSequenceEntryBytes);
     hold(patternOffset_, patterns_.size() * kFc14TableBytes);
     hold(frequencyOffset_, frequency_.size() * kFc14TableBytes);
     hold(volumeOffset_, volume_.size() * kFc14TableBytes);
@@ -626,11 +635,11 @@ class Decompiler {
   // Where each sample and wavetable starts in the sample data, as the loader places them.
   void PlaceSampleData() {
     uint32_t r = 0;
-    for (size_t i = 0; i < kFc14SampleCount; ++i) {
+    for (size_t i = 0; i < kSampleCount; ++i) {
       sampleStart_[i] = r;
       r += SampleRoom(samples_[i].length);
     }
-    for (size_t i = 0; i < kFc14WavetableCount; ++i) {
+    for (size_t i = 0; i < kWavetableCount; ++i) {
       wavetableStart_[i] = r;
       r += WavetableRoom(wavetableLengths_[i]);
     }
@@ -643,10 +652,10 @@ class Decompiler {
   uint32_t volumeOffset_ = 0, volumeLength_ = 0, sampleOffset_ = 0, wavetableOffset_ = 0;
   std::vector<Fc14SequenceEntry> sequence_;
   std::vector<Fc14Table> patterns_, frequency_, volume_;
-  std::array<SampleDefinition, kFc14SampleCount> samples_{};
-  std::array<uint8_t, kFc14WavetableCount> wavetableLengths_{};
-  std::array<uint32_t, kFc14SampleCount> sampleStart_{};
-  std::array<uint32_t, kFc14WavetableCount> wavetableStart_{};
+  std::array<SampleDefinition, kSampleCount> samples_{};
+  std::array<uint8_t, kWavetableCount> wavetableLengths_{};
+  std::array<uint32_t, kSampleCount> sampleStart_{};
+  std::array<uint32_t, kWavetableCount> wavetableStart_{};
   uint32_t sampleDataBytes_ = 0;
   std::vector<std::vector<int>> patternSteps_;
   std::vector<std::set<int>> patternVoices_;

@@ -1,6 +1,6 @@
 // The folder stamp: FNV-1a over each file's relative name, size and modification time, in name order
 // (directory iteration order is not fixed), so that the same folder always gives the same stamp.
-#include "tools/fc14-build/source_folder_stamp.h"
+#include "fc14text/source_folder_stamp.h"
 
 #include <algorithm>
 #include <string>

@@ -6,11 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/fc14-build/song_source.h"
+#include "fc14text/song_source.h"
 
 namespace zelvo {
-
-constexpr uint32_t kFc14HeaderBytes = 180;
 
 // Returns the module image of `song`; its sample and wavetable bytes must already be filled (each of
 // the size that SampleRoom / WavetableRoom gives, less a sample's 2 trailing bytes). Throws

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/fc14-build/song_source.h"
-#include "tools/fc14-build/song_text_reader.h"
+#include "fc14text/song_source.h"
+#include "fc14text/song_text_reader.h"
 
 namespace zelvo {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/fc14-build/song_text_reader.h"
+#include "fc14text/song_text_reader.h"
 
 namespace zelvo {
 

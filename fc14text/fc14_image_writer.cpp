@@ -1,18 +1,17 @@
-// Writes the FC14 module image: the 180-byte header (magic, offsets and lengths, 10 sample definitions,
-// 80 wavetable lengths), then the tables at the offsets the header names. Every part is written into
+// Writes the FC14 module image: the header (magic, offsets and lengths, sample definitions, wavetable
+// lengths), then the tables at the offsets the header names. Every part is written into
 // one byte map that remembers who wrote each byte, so that parts which share bytes (as some modules'
 // tables do) must agree on them.
-#include "tools/fc14-build/fc14_image_writer.h"
+#include "fc14text/fc14_image_writer.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
-#include "tools/fc14-build/song_text_reader.h"
+#include "fc14text/song_text_reader.h"
 
 namespace zelvo {
 namespace {
-
-constexpr size_t kMagicBytes = 4;
 
 std::string Hex(uint64_t value) {
   char text[24];
@@ -94,8 +93,8 @@ Placed Place(const TablePlacement& placement, const Placed& previous, uint64_t u
 
 std::vector<uint8_t> WriteFc14Image(const SongSource& song) {
   const SongLayout& layout = song.layout;
-  const Placed sequence{kFc14HeaderBytes, song.sequence.size() * kFc14SequenceEntryBytes + layout.sequence.extra,
-                        song.sequence.size() * kFc14SequenceEntryBytes};
+  const Placed sequence{kModuleHeaderBytes, song.sequence.size() * kSequenceEntryBytes + layout.sequence.extra,
+                        song.sequence.size() * kSequenceEntryBytes};
   const Placed patterns = Place(layout.patterns, sequence, song.patterns.size() * kFc14TableBytes, "pattern table");
   const Placed frequency =
       Place(layout.frequencyMacros, patterns, song.frequencyMacros.size() * kFc14TableBytes, "frequency-macro table");
@@ -124,27 +123,28 @@ std::vector<uint8_t> WriteFc14Image(const SongSource& song) {
   }
 
   ImageMap image(static_cast<size_t>(size));
-  uint8_t header[kFc14HeaderBytes] = {'F', 'C', '1', '4'};
-  Put32(header + 4, sequence.length);
-  Put32(header + 8, patterns.offset);
-  Put32(header + 12, patterns.length);
-  Put32(header + 16, frequency.offset);
-  Put32(header + 20, frequency.length);
-  Put32(header + 24, volume.offset);
-  Put32(header + 28, volume.length);
-  Put32(header + 32, samples.offset);
-  Put32(header + 36, wavetables.offset);
-  for (size_t i = 0; i < kFc14SampleCount; ++i) {
-    Put16(header + 40 + 6 * i, song.samples[i].length);
-    Put16(header + 42 + 6 * i, song.samples[i].repeatStart);
-    Put16(header + 44 + 6 * i, song.samples[i].repeatLength);
+  uint8_t header[kModuleHeaderBytes] = {};
+  std::memcpy(header, kModuleMagic, kModuleMagicBytes);
+  Put32(header + kSequenceLengthField, sequence.length);
+  Put32(header + kPatternOffsetField, patterns.offset);
+  Put32(header + kPatternLengthField, patterns.length);
+  Put32(header + kFrequencyOffsetField, frequency.offset);
+  Put32(header + kFrequencyLengthField, frequency.length);
+  Put32(header + kVolumeOffsetField, volume.offset);
+  Put32(header + kVolumeLengthField, volume.length);
+  Put32(header + kSampleDataOffsetField, samples.offset);
+  Put32(header + kWavetableOffsetField, wavetables.offset);
+  for (size_t i = 0; i < kSampleCount; ++i) {
+    uint8_t* definition = header + kSampleDefinitionsField + kSampleDefinitionBytes * i;
+    Put16(definition, song.samples[i].length);
+    Put16(definition + kSampleRepeatStartAt, song.samples[i].repeatStart);
+    Put16(definition + kSampleRepeatLengthAt, song.samples[i].repeatLength);
   }
-  for (size_t i = 0; i < kFc14WavetableCount; ++i) header[100 + i] = song.wavetableLengths[i];
-  static_assert(kMagicBytes + 36 + 60 + 80 == kFc14HeaderBytes);
-  image.Put(0, header, kFc14HeaderBytes, "the header", "layout.txt:1:1");
+  for (size_t i = 0; i < kWavetableCount; ++i) header[kWavetableLengthsField + i] = song.wavetableLengths[i];
+  image.Put(0, header, kModuleHeaderBytes, "the header", "layout.txt:1:1");
 
   for (size_t i = 0; i < song.sequence.size(); ++i) {
-    image.Put(sequence.offset + i * kFc14SequenceEntryBytes, song.sequence[i].data(), kFc14SequenceEntryBytes,
+    image.Put(sequence.offset + i * kSequenceEntryBytes, song.sequence[i].data(), kSequenceEntryBytes,
               "sequence step " + std::to_string(i), "sequence.txt:1:1");
   }
   const auto tables = [&image](const Placed& placed, const std::vector<Fc14Table>& rows, const std::string& what,
@@ -168,16 +168,17 @@ std::vector<uint8_t> WriteFc14Image(const SongSource& song) {
     image.Put(at, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), what, origin.origin);
     at += bytes.size();
   };
-  for (size_t i = 0; i < kFc14SampleCount; ++i) {
+  for (size_t i = 0; i < kSampleCount; ++i) {
     const uint32_t room = SampleRoom(song.samples[i].length);
     if (room == 0) continue;
-    waveform(song.sampleBytes[i], room - 2, "sample " + std::to_string(i), song.sampleOrigins[i]);
+    waveform(song.sampleBytes[i], room - kSampleTailBytes, "sample " + std::to_string(i), song.sampleOrigins[i]);
     // The 2 bytes behind a sample: 0 in our modules, so that a one-shot sample ends on silence when
     // the mixer looks one byte past its end.
-    image.Put(at, layout.sampleTails[i].data(), 2, "the 2 bytes behind sample " + std::to_string(i), song.sampleOrigins[i].origin);
-    at += 2;
+    image.Put(at, layout.sampleTails[i].data(), kSampleTailBytes, "the " + std::to_string(kSampleTailBytes) + " bytes behind sample " + std::to_string(i),
+              song.sampleOrigins[i].origin);
+    at += kSampleTailBytes;
   }
-  for (size_t i = 0; i < kFc14WavetableCount; ++i) {
+  for (size_t i = 0; i < kWavetableCount; ++i) {
     const uint32_t room = WavetableRoom(song.wavetableLengths[i]);
     if (room != 0) waveform(song.wavetableBytes[i], room, "wavetable " + std::to_string(i), song.wavetableOrigins[i]);
   }

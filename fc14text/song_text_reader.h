@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tools/fc14-build/song_source.h"
+#include "fc14text/song_source.h"
 
 namespace zelvo {
 

@@ -1,7 +1,7 @@
 // 8-bit WAV files for sample bytes: a RIFF file with a 16-byte "fmt " chunk (PCM, 1 channel, 8 bits)
 // and a "data" chunk. 8-bit WAV is unsigned, so each module byte b is stored as b + 128 (bit 7
 // flipped): a lossless mapping. Reading skips the chunks that editors add (LIST, cue, ...).
-#include "tools/fc14-build/waveform_file.h"
+#include "fc14text/waveform_file.h"
 
 #include <stdexcept>
 

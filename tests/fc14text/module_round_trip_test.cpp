@@ -11,11 +11,11 @@
 
 #include "assets/song/embedded_song.h"
 #include "tests/support/fc14_image.h"
-#include "tools/fc14-build/song_decompiler.h"
-#include "tools/fc14-build/song_module_builder.h"
-#include "tools/fc14-build/source_folder_stamp.h"
-#include "tools/fc14-build/waveform_file.h"
-#include "tools/fc14-build/waveform_shape.h"
+#include "fc14text/song_decompiler.h"
+#include "fc14text/song_module_builder.h"
+#include "fc14text/source_folder_stamp.h"
+#include "fc14text/waveform_file.h"
+#include "fc14text/waveform_shape.h"
 
 namespace zelvo {
 namespace {

@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+#include "replayer/fc14_format.h"
+
 namespace zelvo {
 
 struct MacroCommand {
@@ -15,25 +17,25 @@ struct MacroCommand {
   bool valueFollows;   // frequency macros: the byte after the operands is the tick's value
 };
 
-// Frequency-macro commands; every other byte of a frequency macro is a value.
+// Frequency-macro commands (what each does: fc14_format.h); every other byte of a frequency macro is a value.
 inline constexpr MacroCommand kFrequencyCommands[] = {
-    {"loop", 0xE0, 1, false},             // loop to byte (operand AND 3F)
-    {"end", 0xE1, 0, false},              // the macro stops; the last value stays
-    {"set-waveform", 0xE2, 1, true},      // restart the voice on a waveform, restart the volume sequence
-    {"vibrato", 0xE3, 2, true},           // new vibrato speed and depth
-    {"change-waveform", 0xE4, 1, true},   // take a waveform when the part being played ends
-    {"goto-macro", 0xE7, 1, false},       // go on at the start of another frequency macro
-    {"sustain", 0xE8, 1, false},          // wait n ticks
-    {"voice-off", 0xE9, 2, true},         // switch the voice off; the two operands are not used
-    {"pitch-bend", 0xEA, 2, true},        // bend speed (signed) and time
+    {"loop", kFreqLoop, 1, false},
+    {"end", kFreqEnd, 0, false},
+    {"set-waveform", kFreqSetWaveform, 1, true},
+    {"vibrato", kFreqNewVibrato, 2, true},
+    {"change-waveform", kFreqChangeWaveform, 1, true},
+    {"goto-macro", kFreqGoToMacro, 1, false},
+    {"sustain", kFreqSustain, 1, false},
+    {"voice-off", kFreqVoiceOff, 2, true},
+    {"pitch-bend", kFreqPitchBend, 2, true},
 };
 
 // Volume-sequence commands; every other byte of a volume macro's sequence is a volume.
 inline constexpr MacroCommand kVolumeCommands[] = {
-    {"loop", 0xE0, 1, false},             // loop to byte (operand AND 3F), counted from the macro's first byte
-    {"end", 0xE1, 0, false},              // the volume stays
-    {"sustain", 0xE8, 1, false},          // hold the volume for n ticks
-    {"volume-slide", 0xEA, 2, false},     // slide speed (signed) and time
+    {"loop", kVolLoop, 1, false},
+    {"end", kVolEnd, 0, false},
+    {"sustain", kVolSustain, 1, false},
+    {"volume-slide", kVolSlide, 2, false},
 };
 
 // The command of `commands` named `name` or written as `byte`; nullptr if none.

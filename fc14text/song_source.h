@@ -1,4 +1,4 @@
-// The song as fc14-build sees it: every table of an FC14 module in plain form, read from the text
+// The song as the text form sees it: every table of an FC14 module in plain form, read from the text
 // source and the waveform files or code, with whatever of the image's layout the tables cannot say,
 // before it is laid out as a module image.
 #pragma once
@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "replayer/fc14_format.h"
+
 namespace zelvo {
 
-constexpr int kFc14SampleCount = 10;
-constexpr int kFc14WavetableCount = 80;
-constexpr int kFc14TableBytes = 64;          // one pattern (32 rows of note, info) or one macro
-constexpr int kFc14SequenceEntryBytes = 13;  // 4 x (pattern, transpose, sound transpose), speed
-constexpr int kFc14RowCount = 32;
+// One pattern or one macro: the entries of the pattern table and of both macro tables are one size.
+constexpr int kFc14TableBytes = kPatternBytes;
+static_assert(kPatternBytes == kMacroBytes);
 constexpr uint32_t kFc14LargestImageBytes = 16u << 20;   // 16 MiB: far beyond any module (fcplay reads no more)
 
 struct SampleDefinition {
@@ -25,7 +25,7 @@ struct SampleDefinition {
 };
 
 using Fc14Table = std::array<uint8_t, kFc14TableBytes>;
-using Fc14SequenceEntry = std::array<uint8_t, kFc14SequenceEntryBytes>;
+using Fc14SequenceEntry = std::array<uint8_t, kSequenceEntryBytes>;
 
 // Where a table of the image lies and how its header length exceeds its whole entries. Without an
 // offset the table follows the previous one (sequence, patterns, frequency macros, volume macros,
@@ -45,15 +45,15 @@ struct LooseBytes {
 
 // Everything of the image that the tables themselves do not say; empty for a module laid out plainly.
 struct SongLayout {
-  TablePlacement sequence;         // always at offset 180: only its extra length can differ
+  TablePlacement sequence;         // always right behind the header: only its extra length can differ
   TablePlacement patterns;
   TablePlacement frequencyMacros;
   TablePlacement volumeMacros;
   TablePlacement sampleData;       // no header length: only its offset can differ
   std::optional<uint32_t> wavetableOffset;   // the header's wavetable offset, if not behind the samples
   std::vector<LooseBytes> looseBytes;
-  // The 2 bytes behind each sample of 2 words or more; 0 unless a module says otherwise.
-  std::array<std::array<uint8_t, 2>, 10> sampleTails{};
+  // The bytes behind each sample of 2 words or more; 0 unless a module says otherwise.
+  std::array<std::array<uint8_t, kSampleTailBytes>, kSampleCount> sampleTails{};
 };
 
 // Where a sample's or wavetable's bytes come from: a file of the source folder, or (no file) the
@@ -69,24 +69,24 @@ struct SongSource {
   std::vector<std::string> patternNames;   // for the sequence table and for messages
   std::vector<Fc14Table> frequencyMacros;
   std::vector<Fc14Table> volumeMacros;
-  std::array<SampleDefinition, kFc14SampleCount> samples{};
-  std::array<uint8_t, kFc14WavetableCount> wavetableLengths{};   // in words, as stored
+  std::array<SampleDefinition, kSampleCount> samples{};
+  std::array<uint8_t, kWavetableCount> wavetableLengths{};   // in words, as stored
   // The synthesised sample bytes: 2 x length for each sample of 2 words or more, 2 x length (at most
   // 256) for each wavetable of 2 words or more, empty otherwise.
-  std::array<std::vector<int8_t>, kFc14SampleCount> sampleBytes;
-  std::array<std::vector<int8_t>, kFc14WavetableCount> wavetableBytes;
-  std::array<WaveformOrigin, kFc14SampleCount> sampleOrigins;
-  std::array<WaveformOrigin, kFc14WavetableCount> wavetableOrigins;
+  std::array<std::vector<int8_t>, kSampleCount> sampleBytes;
+  std::array<std::vector<int8_t>, kWavetableCount> wavetableBytes;
+  std::array<WaveformOrigin, kSampleCount> sampleOrigins;
+  std::array<WaveformOrigin, kWavetableCount> wavetableOrigins;
   SongLayout layout;
 };
 
 // Bytes that a sample of `words` words occupies in the module: its bytes and 2 more, or none below 2.
-inline uint32_t SampleRoom(uint16_t words) { return words >= 2 ? 2u * words + 2u : 0u; }
+inline uint32_t SampleRoom(uint16_t words) { return words >= kShortestWaveformWords ? 2u * words + kSampleTailBytes : 0u; }
 
 // Bytes that a wavetable with length byte `words` occupies: lengths above 128 count as 128.
 inline uint32_t WavetableRoom(uint8_t words) {
-  const uint32_t length = words > 128 ? 128u : words;
-  return length >= 2 ? 2u * length : 0u;
+  const uint32_t length = words > kLargestWavetableWords ? kLargestWavetableWords : words;
+  return length >= kShortestWaveformWords ? 2u * length : 0u;
 }
 
 }  // namespace zelvo
