@@ -1,6 +1,7 @@
 // The tick mixer: 882 frames per tick, each voice resampled from its Paula rate to 44100 Hz.
 #include "audio/tick_mixer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -13,12 +14,20 @@ namespace {
 constexpr uint32_t kGainNumerator = 50;
 constexpr uint32_t kGainShift = 5;
 
+// The lowest and highest blended sample a voice added over a tick, each counted from 0 (a voice that
+// added nothing has both at 0). The gains are never negative, so the voice's largest addition to a
+// channel is the larger of high and -low times that channel's gain.
+struct SampleRange {
+  int32_t low = 0;
+  int32_t high = 0;
+};
+
 // Adds the voice's 882 frames into the channels it is heard on and advances it; a part end whose
 // repeat part is too short to play switches the voice off for the rest of the tick. The frames are
 // mixed in runs: each run goes up to the next part end or the end of the tick, so the frame loop
-// itself has no test but its count.
-template <bool kLeft, bool kRight>
-void MixFrames(AudioState& audio, PaulaVoice& voice) {
+// itself has no test but its count. With kRange the samples' range goes into range.
+template <bool kLeft, bool kRight, bool kRange>
+void MixFrames(AudioState& audio, PaulaVoice& voice, SampleRange& range) {
   MixFrame* out = audio.MixAccumulator;
   const int32_t leftGain = voice.leftGain;
   const int32_t rightGain = voice.rightGain;
@@ -30,6 +39,8 @@ void MixFrames(AudioState& audio, PaulaVoice& voice) {
   uint64_t pos = (uint64_t{static_cast<uint32_t>(voice.position)} << 32) | voice.positionFraction;
   const int8_t* start = voice.currentStart;
   int32_t partEnd = voice.partEnd;
+  int32_t low = 0;
+  int32_t high = 0;
 
   int f = 0;
   while (f < kTickFrames) {
@@ -45,6 +56,7 @@ void MixFrames(AudioState& audio, PaulaVoice& voice) {
         voice.position = position;
         voice.positionFraction = static_cast<uint32_t>(pos);
         voice.partEnd = partEnd;
+        if constexpr (kRange) range = SampleRange{low, high};
         return;
       }
       voice.currentLength = nextLength;
@@ -74,6 +86,10 @@ void MixFrames(AudioState& audio, PaulaVoice& voice) {
       const int32_t s = BlendSample(byte[0], byte[1], fraction);
       if constexpr (kLeft) frame->left += s * leftGain;
       if constexpr (kRight) frame->right += s * rightGain;
+      if constexpr (kRange) {
+        low = std::min(low, s);
+        high = std::max(high, s);
+      }
       const uint32_t sum = fraction + stepFraction;
       index += int64_t{stepWhole} + (sum < fraction ? 1 : 0);
       fraction = sum;
@@ -84,17 +100,12 @@ void MixFrames(AudioState& audio, PaulaVoice& voice) {
   voice.position = static_cast<int32_t>(static_cast<uint32_t>(pos >> 32));
   voice.positionFraction = static_cast<uint32_t>(pos);
   voice.partEnd = partEnd;
+  if constexpr (kRange) range = SampleRange{low, high};
 }
 
-}  // namespace
-
-void MixTick(AudioState& audio) {
-  std::memset(audio.MixAccumulator, 0, sizeof audio.MixAccumulator);
-  if (audio.tickCallback != nullptr) audio.tickCallback(audio.tickContext);
-  for (PaulaVoice& voice : audio.voices) MixVoice(audio, voice);
-}
-
-void MixVoice(AudioState& audio, PaulaVoice& voice) {
+// MixVoice, with the range of the samples added (by a voice that is heard) when kRange.
+template <bool kRange>
+void MixVoiceFrames(AudioState& audio, PaulaVoice& voice, SampleRange& range) {
   if (voice.dmaOn == 0 || voice.volume == 0 || voice.currentLength == 0 || voice.rate == 0) return;
 
   voice.step = voice.rate / kOutputRate;
@@ -113,14 +124,46 @@ void MixVoice(AudioState& audio, PaulaVoice& voice) {
   // A zero gain adds nothing, so a voice panned hard to one side only touches that channel; a muted
   // voice touches neither but moves through its sample exactly as when it is heard.
   if (((uint32_t{audio.muteMask} >> voice.voiceNumber) & 1u) != 0) {
-    MixFrames<false, false>(audio, voice);
+    MixFrames<false, false, false>(audio, voice, range);
   } else if (voice.leftGain != 0 && voice.rightGain != 0) {
-    MixFrames<true, true>(audio, voice);
+    MixFrames<true, true, kRange>(audio, voice, range);
   } else if (voice.leftGain != 0) {
-    MixFrames<true, false>(audio, voice);
+    MixFrames<true, false, kRange>(audio, voice, range);
   } else {
-    MixFrames<false, true>(audio, voice);
+    MixFrames<false, true, kRange>(audio, voice, range);
   }
+}
+
+// The peak of what a voice added over a tick, in the output's units.
+uint16_t PeakOf(const SampleRange& range, const PaulaVoice& voice) {
+  const int64_t size = std::max(range.high, -range.low);
+  const int64_t gain = std::max(voice.leftGain, voice.rightGain);
+  return static_cast<uint16_t>(std::min<int64_t>((size * gain) >> 16, 32767));
+}
+
+}  // namespace
+
+void MixTick(AudioState& audio) {
+  std::memset(audio.MixAccumulator, 0, sizeof audio.MixAccumulator);
+  if (audio.tickCallback != nullptr) audio.tickCallback(audio.tickContext);
+  for (PaulaVoice& voice : audio.voices) MixVoice(audio, voice);
+}
+
+void MixTick(AudioState& audio, VoicePeaks& peaks) {
+  std::memset(audio.MixAccumulator, 0, sizeof audio.MixAccumulator);
+  if (audio.tickCallback != nullptr) audio.tickCallback(audio.tickContext);
+  for (int v = 0; v < kVoiceCount; ++v) peaks.level[v] = MixVoiceWithPeak(audio, audio.voices[v]);
+}
+
+void MixVoice(AudioState& audio, PaulaVoice& voice) {
+  SampleRange unused;
+  MixVoiceFrames<false>(audio, voice, unused);
+}
+
+uint16_t MixVoiceWithPeak(AudioState& audio, PaulaVoice& voice) {
+  SampleRange range;
+  MixVoiceFrames<true>(audio, voice, range);
+  return PeakOf(range, voice);
 }
 
 void ConvertTick(AudioState& audio) {
