@@ -165,14 +165,19 @@ void StreamPoll(SoundStream& stream) {
   }
 }
 
+void StreamWakeUp(void* context) {
+  SoundStream& stream = *static_cast<SoundStream*>(context);
+  StoreFlagOrdered(stream.polling, 1);
+  if (LoadFlagOrdered(stream.holdRequested) == 0) StreamPoll(stream);
+  StoreFlag(stream.polling, 0);
+}
+
 uint32_t StreamThread(void* context) {
   SoundStream& stream = *static_cast<SoundStream*>(context);
   for (;;) {
     if (LoadFlag(stream.quitRequested) != 0) return 0;
     if (stream.wakeEvent->WaitForSingleObject(kWakeTimeout) == kWaitTimeout) continue;
-    StoreFlagOrdered(stream.polling, 1);
-    if (LoadFlagOrdered(stream.holdRequested) == 0) StreamPoll(stream);
-    StoreFlag(stream.polling, 0);
+    StreamWakeUp(&stream);
   }
 }
 

@@ -85,8 +85,13 @@ void StreamWriteBlock(SoundStream& stream, const uint8_t* block);
 // and calls the fill routine for the other half.
 void StreamPoll(SoundStream& stream);
 
+// One wake-up's work (context: the SoundStream): unless a hold is asked for, polls, with polling set
+// meanwhile for StreamHold to wait on. The stream thread does it after each pulse; a system without
+// threads, which wakes the stream itself every 40 ms, does it in the thread's stead.
+void StreamWakeUp(void* context);
+
 // The stream thread (context: the SoundStream): until quitRequested, waits for the wake event (500 ms at
-// most) and polls after each pulse. Returns 0.
+// most) and does a wake-up's work after each pulse. Returns 0.
 uint32_t StreamThread(void* context);
 
 }  // namespace zelvo

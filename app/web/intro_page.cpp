@@ -11,7 +11,7 @@
 #include "app/intro.h"
 #include "app/intro_main.h"
 #include "app/intro_shell.h"
-#include "audio/thread_flag.h"
+#include "audio/sound_stream.h"
 #include "platform/web/web_platform.h"
 
 namespace {
@@ -53,12 +53,6 @@ EM_JS(void, zelvo_page_ended, (int exitCode), {
   if (window.zelvoPage && window.zelvoPage.introEnded) window.zelvoPage.introEnded(exitCode);
 });
 
-// One wake-up of the stream's thread: one look at the play cursor, and a refill when it is due.
-void StreamWakeUp(void* /*context*/) {
-  SoundStream& stream = intro.music.output.stream;
-  if (LoadFlag(stream.initialised) != 0 && LoadFlag(stream.quitRequested) == 0) StreamPoll(stream);
-}
-
 void EndIntro(const LoopEnd& end) {
   const bool displayOk = ShutdownIntro(intro, !end.displayFailed);
   state = PageState::kEnded;
@@ -99,7 +93,8 @@ EMSCRIPTEN_KEEPALIVE int zelvo_intro_start() {
   platform.window.Reset();
   // A fresh program: the records as static storage starts them.
   std::memset(static_cast<void*>(&intro), 0, sizeof intro);
-  platform.threads.SetWakeUpWork(StreamWakeUp, nullptr);
+  // The backend does the stream thread's work while that thread would run: from the stream's start to its stop.
+  platform.threads.SetWakeUpWork(StreamWakeUp, &intro.music.output.stream);
   if (!OpenIntro(intro, view)) {
     state = PageState::kEnded;
     return 0;

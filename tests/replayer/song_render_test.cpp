@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "assets/song/embedded_song.h"
-#include "replayer/offline_song.h"
+#include "player/offline_song.h"
 #include "tests/support/fc14_image.h"
 
 namespace zelvo::testing {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "assets/song/embedded_song.h"
-#include "replayer/offline_song.h"
+#include "player/offline_song.h"
 #include "tools/fc14-build/song_module_builder.h"
 
 namespace zelvo {

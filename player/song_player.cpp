@@ -1,14 +1,14 @@
 // The song player: the offline song mixed (with each voice's peak while the meters are on), then the
 // output stage, handed out in any number of frames. Seeks render silently from the start, so they are exact.
-#include "replayer/song_player.h"
+#include "player/song_player.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "audio/output_stage.h"
 #include "audio/tick_mixer.h"
-#include "replayer/offline_song.h"
+#include "player/offline_song.h"
+#include "player/output_stage.h"
 
 namespace zelvo {
 
@@ -23,6 +23,7 @@ struct SongPlayer::State {
   std::vector<uint8_t> image;          // the checked module, kept for the reloads of a seek
   bool loaded = false;
   uint64_t passTicks = 0;
+  ModuleFacts facts = {};
   uint64_t stepStartTicks[kSequenceSlots] = {};
 
   SoundOptions options;
@@ -101,6 +102,7 @@ ModuleCheck SongPlayer::Load(const uint8_t* image, size_t size) {
   State& s = *state_;
   s.loaded = false;
   s.passTicks = 0;
+  s.facts = ModuleFacts{};
   s.image.clear();
   const ModuleCheck check = CheckModule(image, size);
   if (!check.ok) {
@@ -110,7 +112,10 @@ ModuleCheck SongPlayer::Load(const uint8_t* image, size_t size) {
   s.image.assign(image, image + size);
   std::fill(std::begin(s.stepStartTicks), std::end(s.stepStartTicks), uint64_t{0});
   LoadOfflineSong(s.song, s.image.data(), s.image.size());
+  s.facts = GatherModuleFacts(s.song.replayer);   // before the measuring plays the song
   s.passTicks = MeasurePass(s.song, s.stepStartTicks);
+  s.facts.passTicks = s.passTicks;
+  s.facts.moduleBytes = size;
   s.loaded = true;
   s.stage.clipped = 0;
   s.ApplyOptions();
@@ -122,6 +127,8 @@ ModuleCheck SongPlayer::Load(const uint8_t* image, size_t size) {
 bool SongPlayer::Loaded() const { return state_->loaded; }
 
 uint64_t SongPlayer::PassTicks() const { return state_->passTicks; }
+
+const ModuleFacts& SongPlayer::Facts() const { return state_->facts; }
 
 uint32_t SongPlayer::SequenceLength() const { return state_->loaded ? state_->song.replayer.sequenceCount : 0; }
 

@@ -1,6 +1,6 @@
 // Live sound: the stream's fill routine over a SongPlayer, with the commands that come in and the
 // snapshots that go out.
-#include "tools/fcplay/live_stream.h"
+#include "player/live_stream.h"
 
 #include <bit>
 #include <cstring>
@@ -26,7 +26,10 @@ VoiceView UnpackVoice(uint32_t packed) {
 }  // namespace
 
 bool LiveStream::Open(SoundSystem& sound, ThreadSystem& threads) {
-  StreamInit(stream_, sound, threads, FillRoutine, this, nullptr);
+  if (open_) return true;
+  // No window of its own: the stream stands for one (the devices it plays on want a handle but do not
+  // look at it).
+  StreamInit(stream_, sound, threads, FillRoutine, this, this);
   open_ = stream_.initialised != 0;
   return open_;
 }
@@ -61,6 +64,8 @@ void LiveStream::Close() {
   started_ = false;
 }
 
+void LiveStream::WakeUpWork(void* liveStream) { StreamWakeUp(&static_cast<LiveStream*>(liveStream)->stream_); }
+
 void LiveStream::FillRoutine(void* self) { static_cast<LiveStream*>(self)->Fill(); }
 
 // Runs on the stream thread (or on the main thread while the stream is held): renders ten ticks and
@@ -80,6 +85,7 @@ void LiveStream::Fill() {
   half.sequence.store(sequence + 1, std::memory_order_relaxed);
 
   uint32_t songBytes = songEnded_ ? 0 : kHalfBytes;
+  const uint64_t firstFrame = player_->Position().frame;
   for (int tick = 0; tick < kTicksPerBlock; ++tick) {
     int16_t* out = block_ + static_cast<size_t>(tick) * kTickFrames * 2;
     TickRecord& record = half.ticks[tick];
@@ -107,6 +113,7 @@ void LiveStream::Fill() {
   }
   half.songBytes.store(songBytes, std::memory_order_release);
   half.sequence.store(sequence + 2, std::memory_order_release);
+  if (halfRendered_ != nullptr) halfRendered_(halfRenderedContext_, firstFrame, mute);
 
   // The volume scales the finished samples: at 100 % they stay exactly as rendered.
   const uint32_t volume = volume_.load(std::memory_order_relaxed);
