@@ -14,20 +14,20 @@ namespace {
 constexpr uint32_t kGainNumerator = 50;
 constexpr uint32_t kGainShift = 5;
 
-// The lowest and highest blended sample a voice added over a tick, each counted from 0 (a voice that
-// added nothing has both at 0). The gains are never negative, so the voice's largest addition to a
-// channel is the larger of high and -low times that channel's gain.
-struct SampleRange {
-  int32_t low = 0;
-  int32_t high = 0;
+// The blended samples a voice added over a tick, one per frame mixed, for its peak: kept apart and
+// measured after the frames, so that the frame loop only stores them. Blends of two signed bytes fit in
+// 16 bits.
+struct SampleTrace {
+  int16_t samples[kTickFrames];
+  int frames = 0;   // frames that added a sample, from the first
 };
 
 // Adds the voice's 882 frames into the channels it is heard on and advances it; a part end whose
 // repeat part is too short to play switches the voice off for the rest of the tick. The frames are
 // mixed in runs: each run goes up to the next part end or the end of the tick, so the frame loop
-// itself has no test but its count. With kRange the samples' range goes into range.
-template <bool kLeft, bool kRight, bool kRange>
-void MixFrames(AudioState& audio, PaulaVoice& voice, SampleRange& range) {
+// itself has no test but its count. With kTrace the samples go into trace as well (null without).
+template <bool kLeft, bool kRight, bool kTrace>
+void MixFrames(AudioState& audio, PaulaVoice& voice, SampleTrace* trace) {
   MixFrame* out = audio.MixAccumulator;
   const int32_t leftGain = voice.leftGain;
   const int32_t rightGain = voice.rightGain;
@@ -39,8 +39,6 @@ void MixFrames(AudioState& audio, PaulaVoice& voice, SampleRange& range) {
   uint64_t pos = (uint64_t{static_cast<uint32_t>(voice.position)} << 32) | voice.positionFraction;
   const int8_t* start = voice.currentStart;
   int32_t partEnd = voice.partEnd;
-  int32_t low = 0;
-  int32_t high = 0;
 
   int f = 0;
   while (f < kTickFrames) {
@@ -56,7 +54,7 @@ void MixFrames(AudioState& audio, PaulaVoice& voice, SampleRange& range) {
         voice.position = position;
         voice.positionFraction = static_cast<uint32_t>(pos);
         voice.partEnd = partEnd;
-        if constexpr (kRange) range = SampleRange{low, high};
+        if constexpr (kTrace) trace->frames = f;
         return;
       }
       voice.currentLength = nextLength;
@@ -76,6 +74,8 @@ void MixFrames(AudioState& audio, PaulaVoice& voice, SampleRange& range) {
     int64_t index = position;
     auto fraction = static_cast<uint32_t>(pos);
     MixFrame* const runEnd = out + f + run;
+    [[maybe_unused]] int16_t* traced = nullptr;
+    if constexpr (kTrace) traced = trace->samples + f;
 #if defined(__GNUC__)
 #pragma GCC unroll 4   // four frames per pass: the loop's own count and jump cost less per frame
 #endif
@@ -86,10 +86,7 @@ void MixFrames(AudioState& audio, PaulaVoice& voice, SampleRange& range) {
       const int32_t s = BlendSample(byte[0], byte[1], fraction);
       if constexpr (kLeft) frame->left += s * leftGain;
       if constexpr (kRight) frame->right += s * rightGain;
-      if constexpr (kRange) {
-        low = std::min(low, s);
-        high = std::max(high, s);
-      }
+      if constexpr (kTrace) *traced++ = static_cast<int16_t>(s);
       const uint32_t sum = fraction + stepFraction;
       index += int64_t{stepWhole} + (sum < fraction ? 1 : 0);
       fraction = sum;
@@ -100,12 +97,17 @@ void MixFrames(AudioState& audio, PaulaVoice& voice, SampleRange& range) {
   voice.position = static_cast<int32_t>(static_cast<uint32_t>(pos >> 32));
   voice.positionFraction = static_cast<uint32_t>(pos);
   voice.partEnd = partEnd;
-  if constexpr (kRange) range = SampleRange{low, high};
+  if constexpr (kTrace) trace->frames = kTickFrames;
 }
 
-// MixVoice, with the range of the samples added (by a voice that is heard) when kRange.
-template <bool kRange>
-void MixVoiceFrames(AudioState& audio, PaulaVoice& voice, SampleRange& range) {
+// MixVoice, with the samples of a voice that is heard traced into trace when kTrace (null without).
+// Always inlined, so that MixVoice stays one function with its frame loops in it, as fast as without
+// the trace.
+template <bool kTrace>
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline void MixVoiceFrames(AudioState& audio, PaulaVoice& voice, SampleTrace* trace) {
   if (voice.dmaOn == 0 || voice.volume == 0 || voice.currentLength == 0 || voice.rate == 0) return;
 
   voice.step = voice.rate / kOutputRate;
@@ -124,19 +126,26 @@ void MixVoiceFrames(AudioState& audio, PaulaVoice& voice, SampleRange& range) {
   // A zero gain adds nothing, so a voice panned hard to one side only touches that channel; a muted
   // voice touches neither but moves through its sample exactly as when it is heard.
   if (((uint32_t{audio.muteMask} >> voice.voiceNumber) & 1u) != 0) {
-    MixFrames<false, false, false>(audio, voice, range);
+    MixFrames<false, false, false>(audio, voice, trace);
   } else if (voice.leftGain != 0 && voice.rightGain != 0) {
-    MixFrames<true, true, kRange>(audio, voice, range);
+    MixFrames<true, true, kTrace>(audio, voice, trace);
   } else if (voice.leftGain != 0) {
-    MixFrames<true, false, kRange>(audio, voice, range);
+    MixFrames<true, false, kTrace>(audio, voice, trace);
   } else {
-    MixFrames<false, true, kRange>(audio, voice, range);
+    MixFrames<false, true, kTrace>(audio, voice, trace);
   }
 }
 
-// The peak of what a voice added over a tick, in the output's units.
-uint16_t PeakOf(const SampleRange& range, const PaulaVoice& voice) {
-  const int64_t size = std::max(range.high, -range.low);
+// The peak of what a voice added over a tick, in the output's units: the gains are never negative, so
+// its largest addition to a channel is the largest size of a sample times that channel's gain.
+uint16_t PeakOf(const SampleTrace& trace, const PaulaVoice& voice) {
+  int32_t low = 0;
+  int32_t high = 0;
+  for (int f = 0; f < trace.frames; ++f) {   // a plain loop over 16-bit values: the compiler vectorises it
+    low = std::min<int32_t>(low, trace.samples[f]);
+    high = std::max<int32_t>(high, trace.samples[f]);
+  }
+  const int64_t size = std::max(high, -low);
   const int64_t gain = std::max(voice.leftGain, voice.rightGain);
   return static_cast<uint16_t>(std::min<int64_t>((size * gain) >> 16, 32767));
 }
@@ -156,14 +165,13 @@ void MixTick(AudioState& audio, VoicePeaks& peaks) {
 }
 
 void MixVoice(AudioState& audio, PaulaVoice& voice) {
-  SampleRange unused;
-  MixVoiceFrames<false>(audio, voice, unused);
+  MixVoiceFrames<false>(audio, voice, nullptr);
 }
 
 uint16_t MixVoiceWithPeak(AudioState& audio, PaulaVoice& voice) {
-  SampleRange range;
-  MixVoiceFrames<true>(audio, voice, range);
-  return PeakOf(range, voice);
+  SampleTrace trace;   // on the stack: 1.7 KB, nothing allocated
+  MixVoiceFrames<true>(audio, voice, &trace);
+  return PeakOf(trace, voice);
 }
 
 void ConvertTick(AudioState& audio) {
