@@ -1,6 +1,7 @@
 // The tick mixer: 882 frames per tick, each voice resampled from its Paula rate to 44100 Hz.
 #include "audio/tick_mixer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -13,12 +14,20 @@ namespace {
 constexpr uint32_t kGainNumerator = 50;
 constexpr uint32_t kGainShift = 5;
 
+// The blended samples a voice added over a tick, one per frame mixed, for its peak: kept apart and
+// measured after the frames, so that the frame loop only stores them. Blends of two signed bytes fit in
+// 16 bits.
+struct SampleTrace {
+  int16_t samples[kTickFrames];
+  int frames = 0;   // frames that added a sample, from the first
+};
+
 // Adds the voice's 882 frames into the channels it is heard on and advances it; a part end whose
 // repeat part is too short to play switches the voice off for the rest of the tick. The frames are
 // mixed in runs: each run goes up to the next part end or the end of the tick, so the frame loop
-// itself has no test but its count.
-template <bool kLeft, bool kRight>
-void MixFrames(AudioState& audio, PaulaVoice& voice) {
+// itself has no test but its count. With kTrace the samples go into trace as well (null without).
+template <bool kLeft, bool kRight, bool kTrace>
+void MixFrames(AudioState& audio, PaulaVoice& voice, SampleTrace* trace) {
   MixFrame* out = audio.MixAccumulator;
   const int32_t leftGain = voice.leftGain;
   const int32_t rightGain = voice.rightGain;
@@ -45,6 +54,7 @@ void MixFrames(AudioState& audio, PaulaVoice& voice) {
         voice.position = position;
         voice.positionFraction = static_cast<uint32_t>(pos);
         voice.partEnd = partEnd;
+        if constexpr (kTrace) trace->frames = f;
         return;
       }
       voice.currentLength = nextLength;
@@ -64,6 +74,8 @@ void MixFrames(AudioState& audio, PaulaVoice& voice) {
     int64_t index = position;
     auto fraction = static_cast<uint32_t>(pos);
     MixFrame* const runEnd = out + f + run;
+    [[maybe_unused]] int16_t* traced = nullptr;
+    if constexpr (kTrace) traced = trace->samples + f;
 #if defined(__GNUC__)
 #pragma GCC unroll 4   // four frames per pass: the loop's own count and jump cost less per frame
 #endif
@@ -74,6 +86,7 @@ void MixFrames(AudioState& audio, PaulaVoice& voice) {
       const int32_t s = BlendSample(byte[0], byte[1], fraction);
       if constexpr (kLeft) frame->left += s * leftGain;
       if constexpr (kRight) frame->right += s * rightGain;
+      if constexpr (kTrace) *traced++ = static_cast<int16_t>(s);
       const uint32_t sum = fraction + stepFraction;
       index += int64_t{stepWhole} + (sum < fraction ? 1 : 0);
       fraction = sum;
@@ -84,17 +97,17 @@ void MixFrames(AudioState& audio, PaulaVoice& voice) {
   voice.position = static_cast<int32_t>(static_cast<uint32_t>(pos >> 32));
   voice.positionFraction = static_cast<uint32_t>(pos);
   voice.partEnd = partEnd;
+  if constexpr (kTrace) trace->frames = kTickFrames;
 }
 
-}  // namespace
-
-void MixTick(AudioState& audio) {
-  std::memset(audio.MixAccumulator, 0, sizeof audio.MixAccumulator);
-  if (audio.tickCallback != nullptr) audio.tickCallback(audio.tickContext);
-  for (PaulaVoice& voice : audio.voices) MixVoice(audio, voice);
-}
-
-void MixVoice(AudioState& audio, PaulaVoice& voice) {
+// MixVoice, with the samples of a voice that is heard traced into trace when kTrace (null without).
+// Always inlined, so that MixVoice stays one function with its frame loops in it, as fast as without
+// the trace.
+template <bool kTrace>
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline void MixVoiceFrames(AudioState& audio, PaulaVoice& voice, SampleTrace* trace) {
   if (voice.dmaOn == 0 || voice.volume == 0 || voice.currentLength == 0 || voice.rate == 0) return;
 
   voice.step = voice.rate / kOutputRate;
@@ -113,14 +126,52 @@ void MixVoice(AudioState& audio, PaulaVoice& voice) {
   // A zero gain adds nothing, so a voice panned hard to one side only touches that channel; a muted
   // voice touches neither but moves through its sample exactly as when it is heard.
   if (((uint32_t{audio.muteMask} >> voice.voiceNumber) & 1u) != 0) {
-    MixFrames<false, false>(audio, voice);
+    MixFrames<false, false, false>(audio, voice, trace);
   } else if (voice.leftGain != 0 && voice.rightGain != 0) {
-    MixFrames<true, true>(audio, voice);
+    MixFrames<true, true, kTrace>(audio, voice, trace);
   } else if (voice.leftGain != 0) {
-    MixFrames<true, false>(audio, voice);
+    MixFrames<true, false, kTrace>(audio, voice, trace);
   } else {
-    MixFrames<false, true>(audio, voice);
+    MixFrames<false, true, kTrace>(audio, voice, trace);
   }
+}
+
+// The peak of what a voice added over a tick, in the output's units: the gains are never negative, so
+// its largest addition to a channel is the largest size of a sample times that channel's gain.
+uint16_t PeakOf(const SampleTrace& trace, const PaulaVoice& voice) {
+  int32_t low = 0;
+  int32_t high = 0;
+  for (int f = 0; f < trace.frames; ++f) {   // a plain loop over 16-bit values: the compiler vectorises it
+    low = std::min<int32_t>(low, trace.samples[f]);
+    high = std::max<int32_t>(high, trace.samples[f]);
+  }
+  const int64_t size = std::max(high, -low);
+  const int64_t gain = std::max(voice.leftGain, voice.rightGain);
+  return static_cast<uint16_t>(std::min<int64_t>((size * gain) >> 16, 32767));
+}
+
+}  // namespace
+
+void MixTick(AudioState& audio) {
+  std::memset(audio.MixAccumulator, 0, sizeof audio.MixAccumulator);
+  if (audio.tickCallback != nullptr) audio.tickCallback(audio.tickContext);
+  for (PaulaVoice& voice : audio.voices) MixVoice(audio, voice);
+}
+
+void MixTick(AudioState& audio, VoicePeaks& peaks) {
+  std::memset(audio.MixAccumulator, 0, sizeof audio.MixAccumulator);
+  if (audio.tickCallback != nullptr) audio.tickCallback(audio.tickContext);
+  for (int v = 0; v < kVoiceCount; ++v) peaks.level[v] = MixVoiceWithPeak(audio, audio.voices[v]);
+}
+
+void MixVoice(AudioState& audio, PaulaVoice& voice) {
+  MixVoiceFrames<false>(audio, voice, nullptr);
+}
+
+uint16_t MixVoiceWithPeak(AudioState& audio, PaulaVoice& voice) {
+  SampleTrace trace;   // on the stack: 1.7 KB, nothing allocated
+  MixVoiceFrames<true>(audio, voice, &trace);
+  return PeakOf(trace, voice);
 }
 
 void ConvertTick(AudioState& audio) {

@@ -15,12 +15,22 @@ inline int32_t BlendSample(int32_t s0, int32_t s1, uint32_t fraction) {
   return s0 + (((s1 - s0) * weight) >> 16);
 }
 
+// Each voice's peak over one tick: the largest size of what it added to the sums, in the units of the
+// output (the sums' upper 16 bits, 0..32767); 0 for a voice that added nothing (off, silent or muted).
+struct VoicePeaks {
+  uint16_t level[kVoiceCount];
+};
+
 // One tick: clears the accumulator, calls the tick routine, then mixes voices 0, 1, 2 and 3.
 void MixTick(AudioState& audio);
+// The same tick, the same sums, with each voice's peak noted on the way into peaks.
+void MixTick(AudioState& audio, VoicePeaks& peaks);
 
 // Adds one voice's 882 frames to the accumulator and advances it; a voice that is off, silent, empty
 // or has no rate is left out and keeps its place. A voice in audio.muteMask advances but adds nothing.
 void MixVoice(AudioState& audio, PaulaVoice& voice);
+// MixVoice that also returns the voice's peak over the tick, as VoicePeaks counts it.
+uint16_t MixVoiceWithPeak(AudioState& audio, PaulaVoice& voice);
 
 // Writes the accumulator as 882 stereo frames (upper 16 bits of each sum) at writePosition.
 void ConvertTick(AudioState& audio);

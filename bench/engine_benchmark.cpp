@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "assets/song/embedded_song.h"
-#include "replayer/offline_song.h"
-#include "replayer/song_player.h"
+#include "player/offline_song.h"
+#include "player/song_player.h"
 #include "tests/support/fc14_image.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "audio/tick_mixer.h"
-#include "replayer/offline_song.h"
+#include "player/offline_song.h"
 
 namespace {
 

@@ -6,14 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <new>
 
 #include "audio/paula_voice.h"
-#include "replayer/module_facts.h"
+#include "player/module_facts.h"
+#include "player/song_player.h"
 #include "replayer/module_loader.h"
-#include "replayer/offline_song.h"
-#include "replayer/song_player.h"
 
 namespace {
 
@@ -34,8 +32,6 @@ struct zelvo_fc14 {
   SongPlayer player;
   zelvo::SoundOptions options;   // kept here too: a load keeps them whatever the player does on Load
   zelvo::SongLength length;
-  zelvo::ModuleFacts facts{};
-  uint64_t moduleBytes = 0;
   char message[kMessageBytes] = "";
 };
 
@@ -66,13 +62,6 @@ int Guarded(zelvo_fc14* song, bool needsSong, Body body) {
   } catch (...) {
     return Fail(song, ZELVO_FC14_E_INTERNAL, "internal error in the engine");
   }
-}
-
-// Reads the facts of a module that passed the check, from a scratch load of its own.
-zelvo::ModuleFacts ReadFacts(const uint8_t* image, size_t size) {
-  const auto scratch = std::make_unique<zelvo::OfflineSong>();
-  zelvo::LoadOfflineSong(*scratch, image, size);
-  return zelvo::GatherModuleFacts(scratch->replayer);
 }
 
 }  // namespace
@@ -127,8 +116,6 @@ int zelvo_fc14_load(zelvo_fc14* song, const void* data, size_t size) {
     if (!check.ok) return Fail(song, ZELVO_FC14_E_REJECTED, check.problem);
     song->player.SetOptions(song->options);
     song->player.SetLength(song->length);
-    song->facts = ReadFacts(image, size);
-    song->moduleBytes = size;
     return Succeed(song);
   });
 }
@@ -165,9 +152,9 @@ const char* zelvo_fc14_error(const zelvo_fc14* song) {
 int zelvo_fc14_get_info(zelvo_fc14* song, zelvo_fc14_info* info) {
   return Guarded(song, true, [&] {
     if (info == nullptr) return Fail(song, ZELVO_FC14_E_ARGUMENT, "info is NULL");
-    const zelvo::ModuleFacts& f = song->facts;
+    const zelvo::ModuleFacts& f = song->player.Facts();
     *info = zelvo_fc14_info{};
-    info->module_bytes = song->moduleBytes;
+    info->module_bytes = f.moduleBytes;
     info->sequence_entries = f.sequenceEntries;
     info->patterns = f.patterns;
     info->frequency_macros = f.frequencyMacros;
@@ -178,7 +165,7 @@ int zelvo_fc14_get_info(zelvo_fc14* song, zelvo_fc14_info* info) {
     info->wavetable_bytes = f.wavetableBytes;
     info->sample_data_bytes = f.sampleDataBytes;
     info->speed = f.ticksPerRow;
-    info->pass_ticks = song->player.PassTicks();
+    info->pass_ticks = f.passTicks;
     info->pass_frames = info->pass_ticks * kFramesPerTick;
     return Succeed(song);
   });

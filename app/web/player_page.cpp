@@ -1,21 +1,20 @@
 // The FC14 player in a web page (player.html): a module from a file (or the intro's own song) played
-// through the song player and the same sound stream as the intro: halves of the 70560-byte loop refilled
-// on the web backend's 40 ms beat. Play and pause, the previous and next sequence step, a mute per voice,
-// the module's facts, a level per voice, and a WAV file of one pass rendered in the page.
+// through the song player and the live stream, as fcplay plays live: halves of the 70560-byte loop
+// refilled on the page's 40 ms wake-ups. Play and pause, the previous and next sequence step, a mute per
+// voice, the module's facts, a level per voice, and a WAV file of one pass rendered in the page.
 #include <emscripten.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "assets/song/embedded_song.h"
-#include "audio/sound_stream.h"
-#include "audio/thread_flag.h"
 #include "platform/web/web_platform.h"
-#include "replayer/module_facts.h"
-#include "replayer/offline_song.h"
-#include "replayer/song_player.h"
+#include "player/live_stream.h"
+#include "player/song_player.h"
+#include "player/wav_header.h"
 
 namespace {
 
@@ -25,66 +24,42 @@ using namespace zelvo;
 constexpr size_t kMaxModuleBytes = 1u << 20;
 // A WAV of one pass is cut here: it is made in the page's memory.
 constexpr uint64_t kMaxWavTicks = 10 * 60 * 50;
-constexpr uint32_t kBlockFrames = kBlockBytes / kOutputFrameBytes;   // 8820 frames: one half of the loop
-constexpr uint32_t kWavHeaderBytes = 44;
-constexpr uint16_t kWavPcmFormat = 1;   // the format tag of plain PCM samples
 
 WebPlatform platform;
 SongPlayer player;
-SoundStream stream;
-int16_t block[2 * kBlockFrames];
-uint64_t halfFrame[2];          // the song frame at which each half of the loop starts
-uint16_t halfLevels[2][kTicksPerBlock][kVoiceCount];   // each voice's peak in each tick of each half
+LiveStream live;
 bool playing = false;
 std::vector<uint8_t> image;    // the module being played, for the WAV file
 char problem[160];
-char facts[768];
+std::string facts;
 
 EM_JS(void, zelvo_player_block, (double frame, int muteMask), {
   if (window.zelvoPlayerPage) window.zelvoPlayerPage.blockHanded(frame, muteMask);
 });
 
-// The stream's fill routine: the next 8820 frames of the song into the half named by filledHalf.
-void FillHalf(void* /*context*/) {
-  const uint64_t frame = player.Position().frame;
-  const uint32_t half = stream.filledHalf & 1;
-  size_t made = 0;
-  // Tick by tick, to keep each tick's levels for the meters of the sound being heard.
-  for (int tick = 0; tick < kTicksPerBlock; ++tick) {
-    made += player.Render(block + 2 * made, kTickFrames);
-    for (int v = 0; v < kVoiceCount; ++v) halfLevels[half][tick][v] = player.Voice(v).level;
-  }
-  std::memset(block + 2 * made, 0, (kBlockFrames - made) * kOutputFrameBytes);
-  halfFrame[half] = frame;
-  zelvo_player_block(static_cast<double>(frame), player.Options().muteMask);
-  StreamWriteBlock(stream, reinterpret_cast<const uint8_t*>(block));
+// Each half handed to Web Audio, for the page's test record.
+void HalfRendered(void* /*context*/, uint64_t frame, uint32_t muteMask) {
+  zelvo_player_block(static_cast<double>(frame), static_cast<int>(muteMask));
 }
 
 void StopSound() {
-  StreamStop(stream);
+  live.Close();
   playing = false;
 }
 
 // A new stream from the player's position: both halves prefilled, then the loop plays.
 bool StartSound() {
   StopSound();
-  StreamInit(stream, platform.sound, platform.timing, FillHalf, nullptr);
-  if (LoadFlag(stream.initialised) == 0) return false;
-  StreamStart(stream);
+  if (!live.Open(platform.sound, platform.timing)) return false;
+  live.Play(player, 0);
   playing = true;
   return true;
 }
 
-// The song frame being heard now: the frame of the playing half plus the cursor's way into it.
+// The song frame being heard now; the player's own position when nothing plays.
 uint64_t HeardFrame() {
-  if (stream.sound == nullptr) return player.Position().frame;
-  const uint32_t cursor = stream.sound->PlayPosition();
-  const uint32_t half = (cursor / kHalfBytes) & 1;
-  return halfFrame[half] + (cursor % kHalfBytes) / kOutputFrameBytes;
-}
-
-void PutLittleEndian(uint8_t* at, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+  const HeardTick heard = playing ? live.Heard() : HeardTick{};
+  return heard.known ? heard.frame : player.Position().frame;
 }
 
 }  // namespace
@@ -97,7 +72,7 @@ EMSCRIPTEN_KEEPALIVE int zelvo_player_load(const uint8_t* bytes, size_t size, co
   StopSound();
   image.clear();
   problem[0] = '\0';
-  facts[0] = '\0';
+  facts.clear();
   if (size == 0) {
     std::snprintf(problem, sizeof problem, "the file is empty");
     player.Load(nullptr, 0);
@@ -119,13 +94,8 @@ EMSCRIPTEN_KEEPALIVE int zelvo_player_load(const uint8_t* bytes, size_t size, co
   SoundOptions options = player.Options();
   options.muteMask = 0;
   player.SetOptions(options);
-  // The facts as a fresh load shows them (the player's own song has already been measured).
-  auto* scratch = static_cast<OfflineSong*>(std::malloc(sizeof(OfflineSong)));
-  if (scratch != nullptr) {
-    LoadOfflineSong(*scratch, bytes, size);
-    FormatModuleFacts(facts, sizeof facts, name, size, GatherModuleFacts(scratch->replayer), player.PassTicks());
-    std::free(scratch);
-  }
+  live.SetMuteMask(0);
+  facts = ModuleFactsText(name, player.Facts());
   return 1;
 }
 
@@ -138,13 +108,14 @@ EMSCRIPTEN_KEEPALIVE int zelvo_player_load_intro_song() {
 // Why the last load was refused ("" after a load that succeeded).
 EMSCRIPTEN_KEEPALIVE const char* zelvo_player_problem() { return problem; }
 // The loaded module's facts, one "name: value" per line.
-EMSCRIPTEN_KEEPALIVE const char* zelvo_player_facts() { return facts; }
+EMSCRIPTEN_KEEPALIVE const char* zelvo_player_facts() { return facts.c_str(); }
 EMSCRIPTEN_KEEPALIVE int zelvo_player_loaded() { return player.Loaded() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE int zelvo_player_playing() { return playing ? 1 : 0; }
 
 // Plays from the player's position: 1 when the sound runs (the page's audio must be running).
 EMSCRIPTEN_KEEPALIVE int zelvo_player_play() {
   if (!player.Loaded()) return 0;
+  live.OnHalfRendered(HalfRendered, nullptr);
   return StartSound() ? 1 : 0;
 }
 
@@ -172,21 +143,20 @@ EMSCRIPTEN_KEEPALIVE void zelvo_player_mute(int mask) {
   SoundOptions options = player.Options();
   options.muteMask = static_cast<uint8_t>(mask & 15);
   player.SetOptions(options);
+  live.SetMuteMask(options.muteMask);
 }
 
 // Where the song is: the sequence step, its row, and the frame rendered last.
 EMSCRIPTEN_KEEPALIVE uint32_t zelvo_player_step_now() { return player.Position().sequenceStep; }
 EMSCRIPTEN_KEEPALIVE uint32_t zelvo_player_row_now() { return player.Position().row; }
 EMSCRIPTEN_KEEPALIVE double zelvo_player_frame_now() { return static_cast<double>(player.Position().frame); }
-EMSCRIPTEN_KEEPALIVE double zelvo_player_heard_frame() { return static_cast<double>(playing ? HeardFrame() : player.Position().frame); }
+EMSCRIPTEN_KEEPALIVE double zelvo_player_heard_frame() { return static_cast<double>(HeardFrame()); }
 EMSCRIPTEN_KEEPALIVE uint32_t zelvo_player_sequence_length() { return player.SequenceLength(); }
 // Peak of voice v, 0..32767, over the tick being heard (while paused: the last tick rendered).
 EMSCRIPTEN_KEEPALIVE uint32_t zelvo_player_level(int voice) {
   if (voice < 0 || voice >= kVoiceCount) return 0;
-  if (!playing || stream.sound == nullptr) return player.Voice(voice).level;
-  const uint32_t cursor = stream.sound->PlayPosition();
-  const uint32_t half = (cursor / kHalfBytes) & 1;
-  return halfLevels[half][(cursor % kHalfBytes) / kTickBytes][voice];
+  const HeardTick heard = playing ? live.Heard() : HeardTick{};
+  return heard.known ? heard.voices[voice].level : player.Voice(voice).level;
 }
 
 // One pass of the loaded module as a WAV file (16-bit stereo 44100 Hz, as fcplay --render writes it, cut
@@ -203,18 +173,7 @@ EMSCRIPTEN_KEEPALIVE uint8_t* zelvo_player_render_wav(uint32_t* bytes) {
   const auto dataBytes = static_cast<uint32_t>(frames * kOutputFrameBytes);
   auto* file = static_cast<uint8_t*>(std::malloc(kWavHeaderBytes + size_t{dataBytes}));
   if (file == nullptr) return nullptr;
-  std::memcpy(file, "RIFF", 4);
-  PutLittleEndian(file + 4, 36 + dataBytes, 4);
-  std::memcpy(file + 8, "WAVEfmt ", 8);
-  PutLittleEndian(file + 16, 16, 4);
-  PutLittleEndian(file + 20, kWavPcmFormat, 2);
-  PutLittleEndian(file + 22, 2, 2);
-  PutLittleEndian(file + 24, 44100, 4);
-  PutLittleEndian(file + 28, 176400, 4);
-  PutLittleEndian(file + 32, 4, 2);
-  PutLittleEndian(file + 34, 16, 2);
-  std::memcpy(file + 36, "data", 4);
-  PutLittleEndian(file + 40, dataBytes, 4);
+  WriteWavHeader(file, dataBytes);
   // Little-endian memory: the frames are the file's bytes as they stand.
   auto* out = reinterpret_cast<int16_t*>(file + kWavHeaderBytes);
   size_t done = 0;

@@ -3,6 +3,8 @@
 
 #include <emscripten.h>
 
+#include "display/rgb565.h"
+
 namespace zelvo {
 
 namespace {
@@ -30,15 +32,10 @@ EM_JS(void, zelvo_canvas_put, (const void* rgba, int width, int height), {
   context.putImageData(new ImageData(bytes, width, height), 0, 0);
 });
 
-// Five and six bits widened to eight by repeating their top bits, so white stays 255.
+// The colour widened to 8 bits a channel, opaque; in little-endian memory R, G, B, A.
 uint32_t ToRgba(uint32_t rgb565) {
-  const uint32_t r5 = (rgb565 >> 11) & 31;
-  const uint32_t g6 = (rgb565 >> 5) & 63;
-  const uint32_t b5 = rgb565 & 31;
-  const uint32_t r = (r5 << 3) | (r5 >> 2);
-  const uint32_t g = (g6 << 2) | (g6 >> 4);
-  const uint32_t b = (b5 << 3) | (b5 >> 2);
-  return r | (g << 8) | (b << 16) | 0xFF000000u;   // little-endian memory: R, G, B, A
+  const Rgb8 rgb = WidenRgb565(rgb565);
+  return rgb.red | (uint32_t{rgb.green} << 8) | (uint32_t{rgb.blue} << 16) | 0xFF000000u;
 }
 
 }  // namespace

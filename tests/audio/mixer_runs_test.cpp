@@ -1,7 +1,10 @@
 // The mixer mixes whole runs of frames between part ends; these tests hold it against a plain
-// frame-by-frame mixer that tests for the part end before every frame, over many random voices.
+// frame-by-frame mixer that tests for the part end before every frame, over many random voices, and
+// the peak it notes for each voice against the sums of that voice mixed alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -48,6 +51,15 @@ void ReferenceMixVoice(AudioState& audio, PaulaVoice& voice) {
   }
 }
 
+// The peak of sums that one voice alone added to, as the mixer reports a voice's peak.
+uint16_t ReferencePeak(const AudioState& audio) {
+  int64_t peak = 0;
+  for (const MixFrame& frame : audio.MixAccumulator) {
+    peak = std::max({peak, std::abs(int64_t{frame.left}), std::abs(int64_t{frame.right})});
+  }
+  return static_cast<uint16_t>(std::min<int64_t>(peak >> 16, 32767));
+}
+
 // Where a voice's part starts, with each mixer's own silent sample seen as the same place.
 const int8_t* PartStart(const AudioState& audio, const PaulaVoice& voice) {
   return voice.currentStart == audio.SilentSample ? nullptr : voice.currentStart;
@@ -79,6 +91,7 @@ TEST(MixerRuns, AgreeWithTheFrameByFrameMixer) {
   auto pick = [&](uint32_t below) { return static_cast<uint32_t>(random() % below); };
 
   int partEnds = 0;
+  int loudPeaks = 0;
   for (int round = 0; round < 3000; ++round) {
     const uint32_t k = pick(4);
     const uint32_t choice = pick(10);
@@ -106,13 +119,65 @@ TEST(MixerRuns, AgreeWithTheFrameByFrameMixer) {
     }
     const std::string where = "round " + std::to_string(round);
     const int8_t* before = runs->voices[k].currentStart;
-    MixVoice(*runs, runs->voices[k]);
+    // Every other round asks for the voice's peak, which must leave the frames as they are.
+    const bool withPeak = round % 2 == 1;
+    uint16_t peak = 0;
+    if (withPeak) {
+      peak = MixVoiceWithPeak(*runs, runs->voices[k]);
+    } else {
+      MixVoice(*runs, runs->voices[k]);
+    }
     ReferenceMixVoice(*frames, frames->voices[k]);
     if (runs->voices[k].currentStart != before) ++partEnds;
     ExpectSameVoice(*runs, runs->voices[k], *frames, frames->voices[k], where);
     ASSERT_EQ(std::memcmp(runs->MixAccumulator, frames->MixAccumulator, sizeof runs->MixAccumulator), 0) << where;
+    if (withPeak) {
+      EXPECT_EQ(peak, ReferencePeak(*frames)) << where;
+      loudPeaks += peak > 1000 ? 1 : 0;
+    }
   }
   EXPECT_GT(partEnds, 1000);   // the cases do reach part ends
+  EXPECT_GT(loudPeaks, 500);   // and peaks well away from 0
+}
+
+// A voice's peak in a whole tick is that of the sums when it is mixed alone; a muted voice adds nothing
+// and has none, and the four voices of one tick each get their own.
+TEST(MixerRuns, PeaksOfATickAreEachVoicesAlone) {
+  std::vector<int8_t> data(1024);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<int8_t>((i * 37) % 251 - 125);
+  const struct { uint32_t period, volume; } voices[4] = {{300, 64}, {123, 20}, {900, 63}, {457, 1}};
+  for (const int mask : {0, 2, 15}) {
+    const auto muteMask = static_cast<uint8_t>(mask);
+    auto audio = std::make_unique<AudioState>();
+    AudioReset(*audio);
+    for (uint32_t k = 0; k < 4; ++k) {
+      SelectVoice(*audio, k);
+      SetSampleStart(*audio, data.data() + 100 * k);
+      SetSampleLength(*audio, 200);
+      SetVoiceDma(*audio, 1);
+      SetPeriod(*audio, voices[k].period);
+      SetVolume(*audio, voices[k].volume);
+    }
+    audio->muteMask = muteMask;
+    for (int tick = 0; tick < 3; ++tick) {
+      uint16_t alone[4];
+      for (int k = 0; k < 4; ++k) {
+        auto solo = std::make_unique<AudioState>(*audio);
+        solo->muteMask = static_cast<uint8_t>(muteMask | (0xF & ~(1 << k)));
+        MixTick(*solo);
+        alone[k] = ReferencePeak(*solo);
+      }
+      auto plain = std::make_unique<AudioState>(*audio);
+      MixTick(*plain);
+      VoicePeaks peaks{};
+      MixTick(*audio, peaks);
+      ASSERT_EQ(std::memcmp(plain->MixAccumulator, audio->MixAccumulator, sizeof audio->MixAccumulator), 0);
+      for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(peaks.level[k], alone[k]) << "voice " << k << " mask " << mask;
+        EXPECT_EQ(peaks.level[k] == 0, ((muteMask >> k) & 1) != 0) << "voice " << k << " mask " << mask;
+      }
+    }
+  }
 }
 
 }  // namespace

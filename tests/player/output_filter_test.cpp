@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "audio/output_filter.h"
+#include "player/output_filter.h"
 
 namespace zelvo {
 namespace {

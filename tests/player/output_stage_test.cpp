@@ -7,8 +7,8 @@
 #include <memory>
 #include <random>
 
-#include "audio/output_stage.h"
 #include "audio/tick_mixer.h"
+#include "player/output_stage.h"
 
 namespace zelvo {
 namespace {

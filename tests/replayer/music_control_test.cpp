@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/fake/fake_platform.h"
+#include "player/offline_song.h"
 #include "replayer/module_loader.h"
 #include "replayer/music_control.h"
-#include "replayer/offline_song.h"
 #include "tests/support/fc14_image.h"
 #include "tests/support/reference_render.h"
 

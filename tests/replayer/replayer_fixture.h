@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "replayer/offline_song.h"
+#include "player/offline_song.h"
 #include "tests/support/fc14_image.h"
 
 namespace zelvo::testing {

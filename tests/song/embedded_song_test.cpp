@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "assets/song/embedded_song.h"
-#include "replayer/offline_song.h"
 #include "fc14text/song_module_builder.h"
+#include "player/offline_song.h"
 
 namespace zelvo {
 namespace {

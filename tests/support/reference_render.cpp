@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "replayer/offline_song.h"
+#include "player/offline_song.h"
 
 namespace zelvo::testing {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "fc14text/source_folder_stamp.h"
+#include "player/module_facts.h"
 #include "tools/fcplay/fcplay_options.h"
-#include "tools/fcplay/module_info.h"
 #include "tools/fcplay/playlist.h"
 #include "tools/fcplay/render_song.h"
 #if ZELVO_LIVE_PLAYBACK
@@ -49,7 +49,9 @@ int PrintInfo(const FcplayOptions& options, const std::vector<PlaylistEntry>& pl
       status = kExitRejected;
       continue;
     }
-    PrintModuleInfo(entry, *player, options.json);
+    const ModuleFacts& facts = player->Facts();
+    const std::string text = options.json ? ModuleFactsJson(entry.name, facts) : ModuleFactsText(entry.name, facts);
+    std::fputs(text.c_str(), stdout);
   }
   std::fflush(stdout);
   return status;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "replayer/song_player.h"
+#include "player/song_player.h"
 
 namespace zelvo::fcplay {
 

@@ -14,8 +14,8 @@
 
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/quiet_error_output.h"
-#include "replayer/offline_song.h"
-#include "tools/fcplay/live_stream.h"
+#include "player/live_stream.h"
+#include "player/offline_song.h"
 #include "tools/fcplay/playback_signals.h"
 #include "tools/fcplay/raw_terminal.h"
 #include "tools/fcplay/terminal_keys.h"

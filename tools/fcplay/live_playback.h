@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "replayer/song_player.h"
+#include "player/song_player.h"
 
 namespace zelvo {
 

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "player/wav_header.h"
+
 namespace zelvo::fcplay {
 
 namespace {
@@ -34,19 +36,6 @@ bool WriteAll(int fd, const void* data, size_t size) {
     size -= static_cast<size_t>(n);
   }
   return true;
-}
-
-void PutLittleEndian(uint8_t* at, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-// The 44-byte header of a 16-bit stereo 44100 Hz WAV file holding dataBytes.
-void WavHeader(uint8_t* header, uint32_t dataBytes) {
-  std::memcpy(header, "RIFF\0\0\0\0WAVEfmt \x10\0\0\0\x01\0\x02\0\0\0\0\0\0\0\0\0\x04\0\x10\0data\0\0\0\0", 44);
-  PutLittleEndian(header + 4, dataBytes + 36, 4);
-  PutLittleEndian(header + 24, kRate, 4);
-  PutLittleEndian(header + 28, kRate * 4, 4);
-  PutLittleEndian(header + 40, dataBytes, 4);
 }
 
 }  // namespace
@@ -106,8 +95,8 @@ bool SoundFileWriter::Open(const std::string& path, SoundFileKind kind, uint64_t
   }
   if (kind == SoundFileKind::kRaw) return true;
   if (toStdout_) {   // a stream cannot be sought back: the header carries the known length at once
-    uint8_t header[44];
-    WavHeader(header, static_cast<uint32_t>(frames * 4));
+    uint8_t header[kWavHeaderBytes];
+    WriteWavHeader(header, static_cast<uint32_t>(frames * 4));
     if (!WriteAll(fd_, header, sizeof header)) {
       problem = std::strerror(errno);
       return false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/frame_blit.h"
+#include "display/rgb565.h"
 
 namespace zelvo {
 namespace {
@@ -24,13 +25,10 @@ bool WriteScreenPng(const std::string& path, const uint8_t* screen) {
   constexpr size_t kPixels = size_t{kScreenWidth} * kScreenHeight;
   std::vector<uint8_t> rgb(3 * kPixels);
   for (size_t i = 0; i < kPixels; ++i) {
-    const unsigned pixel = ReadPixel(screen, i);
-    const unsigned red = pixel >> 11;
-    const unsigned green = (pixel >> 5) & 0x3F;
-    const unsigned blue = pixel & 0x1F;
-    rgb[3 * i] = static_cast<uint8_t>((red << 3) | (red >> 2));
-    rgb[3 * i + 1] = static_cast<uint8_t>((green << 2) | (green >> 4));
-    rgb[3 * i + 2] = static_cast<uint8_t>((blue << 3) | (blue >> 2));
+    const Rgb8 pixel = WidenRgb565(ReadPixel(screen, i));
+    rgb[3 * i] = pixel.red;
+    rgb[3 * i + 1] = pixel.green;
+    rgb[3 * i + 2] = pixel.blue;
   }
   png_image image;
   std::memset(&image, 0, sizeof image);

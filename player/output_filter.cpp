@@ -1,5 +1,5 @@
 // The output filter chain, run a block at a time: one loop per stage keeps each loop tight.
-#include "audio/output_filter.h"
+#include "player/output_filter.h"
 
 namespace zelvo {
 

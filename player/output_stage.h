@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "audio/decibel_gain.h"
-#include "audio/output_filter.h"
 #include "audio/paula_voice.h"
+#include "player/decibel_gain.h"
+#include "player/output_filter.h"
 
 namespace zelvo {
 

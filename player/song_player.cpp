@@ -1,25 +1,20 @@
-// The song player: the offline song mixed (with level meters when asked), then the output stage,
-// handed out in any number of frames. Seeks render silently from the start, so they are exact.
-#include "replayer/song_player.h"
+// The song player: the offline song mixed (with each voice's peak while the meters are on), then the
+// output stage, handed out in any number of frames. Seeks render silently from the start, so they are exact.
+#include "player/song_player.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "audio/output_stage.h"
 #include "audio/tick_mixer.h"
-#include "replayer/offline_song.h"
+#include "player/offline_song.h"
+#include "player/output_stage.h"
 
 namespace zelvo {
 
 namespace {
 
 constexpr uint64_t kFramesPerTick = kTickFrames;
-
-// True when MixVoice would add frames for this voice (the same tests, in the same order).
-bool VoiceSounds(const PaulaVoice& voice) {
-  return voice.dmaOn != 0 && voice.volume != 0 && voice.currentLength != 0 && voice.rate != 0;
-}
 
 }  // namespace
 
@@ -28,6 +23,7 @@ struct SongPlayer::State {
   std::vector<uint8_t> image;          // the checked module, kept for the reloads of a seek
   bool loaded = false;
   uint64_t passTicks = 0;
+  ModuleFacts facts = {};
   uint64_t stepStartTicks[kSequenceSlots] = {};
 
   SoundOptions options;
@@ -36,12 +32,11 @@ struct SongPlayer::State {
   OutputStage stage;
 
   bool meters = true;                  // measure each voice's level
-  MixFrame before[kTickFrames];        // the sums before the second pair of voices, for its meters
   int16_t tick[2 * kTickFrames];       // the current tick as output frames
   int tickUsed = kTickFrames;          // frames of `tick` already handed out
   uint64_t ticksRendered = 0;          // ticks mixed since the start (the current one included)
   uint64_t frame = 0;                  // frames handed out since the start
-  uint16_t levels[kVoiceCount] = {};
+  VoicePeaks peaks = {};               // each voice's level in the current tick
 
   void ApplyOptions() {
     ConfigureOutputStage(stage, OutputStageSettings{options.stereoPercent, options.filter, options.led,
@@ -61,72 +56,13 @@ struct SongPlayer::State {
     tickUsed = kTickFrames;
     ticksRendered = 0;
     frame = 0;
-    std::fill(std::begin(levels), std::end(levels), uint16_t{0});
-  }
-
-  // One tick as MixTick does it, with each voice's peak read off on the way. Paula's pans put voices 0
-  // and 1 on either channel, and 3 and 2 likewise: after the first pair each channel of the sums is one
-  // voice alone; the second pair's voices are what it adds to each channel.
-  void MixTickWithMeters() {
-    AudioState& audio = song.audio;
-    std::memset(audio.MixAccumulator, 0, sizeof audio.MixAccumulator);
-    if (audio.tickCallback != nullptr) audio.tickCallback(audio.tickContext);
-    const int pairs[2][2] = {{0, 1}, {3, 2}};
-    for (int p = 0; p < 2; ++p) {
-      const int a = pairs[p][0];
-      const int b = pairs[p][1];
-      if (p == 1) std::memcpy(before, audio.MixAccumulator, sizeof before);
-      bool heard[2] = {};
-      for (int i = 0; i < 2; ++i) {
-        const int v = pairs[p][i];
-        heard[i] = VoiceSounds(audio.voices[v]) && ((uint32_t{audio.muteMask} >> v) & 1u) == 0;
-        MixVoice(audio, audio.voices[v]);
-      }
-      // The peak of each channel's change; for the first pair there was nothing before.
-      int32_t leftMax = 0, leftMin = 0, rightMax = 0, rightMin = 0;
-      const MixFrame* now = audio.MixAccumulator;
-      if (p == 0) {
-        for (int f = 0; f < kTickFrames; ++f) {
-          leftMax = std::max(leftMax, now[f].left);
-          leftMin = std::min(leftMin, now[f].left);
-          rightMax = std::max(rightMax, now[f].right);
-          rightMin = std::min(rightMin, now[f].right);
-        }
-      } else {
-        for (int f = 0; f < kTickFrames; ++f) {
-          const int32_t l = now[f].left - before[f].left;
-          const int32_t r = now[f].right - before[f].right;
-          leftMax = std::max(leftMax, l);
-          leftMin = std::min(leftMin, l);
-          rightMax = std::max(rightMax, r);
-          rightMin = std::min(rightMin, r);
-        }
-      }
-      const uint32_t panA = audio.voices[a].pan;
-      const uint32_t panB = audio.voices[b].pan;
-      const uint16_t left = PeakLevel(leftMax, leftMin);
-      const uint16_t right = PeakLevel(rightMax, rightMin);
-      if ((panA == 255 && panB == 0) || (panA == 0 && panB == 255)) {
-        levels[a] = panA == 255 ? left : right;
-        levels[b] = panB == 255 ? left : right;
-      } else {   // pans that no Paula voice has: the pair's peak for both
-        levels[a] = levels[b] = std::max(left, right);
-      }
-      if (!heard[0]) levels[a] = 0;
-      if (!heard[1]) levels[b] = 0;
-    }
-  }
-
-  // The peak of a voice's sums as a 16-bit level.
-  static uint16_t PeakLevel(int32_t max, int32_t min) {
-    const int64_t peak = std::max<int64_t>(max, -int64_t{min});
-    return static_cast<uint16_t>(std::min<int64_t>(peak >> 16, 32767));
+    peaks = VoicePeaks{};
   }
 
   // Mixes the next tick and runs it through the output stage into `tick`.
   void RenderTick() {
     if (meters) {
-      MixTickWithMeters();
+      MixTick(song.audio, peaks);
     } else {
       MixTick(song.audio);
     }
@@ -166,6 +102,7 @@ ModuleCheck SongPlayer::Load(const uint8_t* image, size_t size) {
   State& s = *state_;
   s.loaded = false;
   s.passTicks = 0;
+  s.facts = ModuleFacts{};
   s.image.clear();
   const ModuleCheck check = CheckModule(image, size);
   if (!check.ok) {
@@ -175,7 +112,10 @@ ModuleCheck SongPlayer::Load(const uint8_t* image, size_t size) {
   s.image.assign(image, image + size);
   std::fill(std::begin(s.stepStartTicks), std::end(s.stepStartTicks), uint64_t{0});
   LoadOfflineSong(s.song, s.image.data(), s.image.size());
+  s.facts = GatherModuleFacts(s.song.replayer);   // before the measuring plays the song
   s.passTicks = MeasurePass(s.song, s.stepStartTicks);
+  s.facts.passTicks = s.passTicks;
+  s.facts.moduleBytes = size;
   s.loaded = true;
   s.stage.clipped = 0;
   s.ApplyOptions();
@@ -187,6 +127,8 @@ ModuleCheck SongPlayer::Load(const uint8_t* image, size_t size) {
 bool SongPlayer::Loaded() const { return state_->loaded; }
 
 uint64_t SongPlayer::PassTicks() const { return state_->passTicks; }
+
+const ModuleFacts& SongPlayer::Facts() const { return state_->facts; }
 
 uint32_t SongPlayer::SequenceLength() const { return state_->loaded ? state_->song.replayer.sequenceCount : 0; }
 
@@ -267,7 +209,7 @@ VoiceView SongPlayer::Voice(int voice) const {
   const VoiceState& v = s.song.replayer.voices[voice];
   view.note = v.note;
   view.instrument = static_cast<uint8_t>(v.volumeMacro / kMacroBytes);
-  view.level = s.levels[voice];
+  view.level = s.peaks.level[voice];
   return view;
 }
 
@@ -275,7 +217,7 @@ uint64_t SongPlayer::ClippedSamples() const { return state_->stage.clipped; }
 
 void SongPlayer::SetMeters(bool on) {
   state_->meters = on;
-  if (!on) std::fill(std::begin(state_->levels), std::end(state_->levels), uint16_t{0});
+  if (!on) state_->peaks = VoicePeaks{};
 }
 
 }  // namespace zelvo

@@ -1,5 +1,5 @@
 // Decibels to a fixed-point factor through a table of powers of ten, multiplied bit by bit.
-#include "audio/decibel_gain.h"
+#include "player/decibel_gain.h"
 
 #include <cmath>
 

@@ -1,6 +1,7 @@
 // A song as a listener's player sees it: the offline song with a length (passes, ticks, a fade), a
-// position that can be moved exactly (a seek plays silently from the start up to its target), and the
-// sound options of the output (stereo separation, the Amiga's output filters, gain, muted voices).
+// position that can be moved exactly (a seek plays silently from the start up to its target), the
+// sound options of the output (stereo separation, the Amiga's output filters, gain, muted voices) and
+// the module's facts.
 // fcplay, the C library and the web player all play through it. With default options its frames are
 // the offline song's bytes, unchanged. It never allocates after Load and never prints.
 #pragma once
@@ -9,7 +10,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "audio/output_filter.h"   // OutputFilter
+#include "player/module_facts.h"
+#include "player/output_filter.h"   // OutputFilter
 #include "replayer/module_loader.h"
 
 namespace zelvo {
@@ -60,6 +62,9 @@ class SongPlayer {
 
   // Ticks of one pass through the sequence (as fcplay --info reports it); 0 when nothing is loaded.
   uint64_t PassTicks() const;
+  // What the loaded module holds, read on Load from the song this player plays (all 0 when nothing is
+  // loaded).
+  const ModuleFacts& Facts() const;
   uint32_t SequenceLength() const;
   // The first frame of sequence step `step` in pass 0 (a step past the sequence clamps to its last entry).
   uint64_t StepStartFrame(uint32_t step) const;

@@ -2,15 +2,17 @@
 // time-critical thread over the platform's sound device. The stream thread renders ten ticks per half;
 // the main thread's mutes and volume reach it through atomics, and what each tick of a half played
 // (position, voices, the song's end) comes back through a per-half snapshot read without locks.
+// fcplay plays live through it, and so does the web player page, whose backend has no threads and
+// does the stream thread's work itself on every beat.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
 #include "audio/sound_stream.h"
-#include "platform/sound_device.h"
+#include "platform/looping_sound.h"
 #include "platform/stream_timing.h"
-#include "replayer/song_player.h"
+#include "player/song_player.h"
 
 namespace zelvo {
 
@@ -32,8 +34,9 @@ class LiveStream {
   LiveStream& operator=(const LiveStream&) = delete;
   ~LiveStream() { Close(); }
 
-  // Opens the sound device and sets the stream up; false when there is no device.
-  bool Open(SoundSystem& sound, ThreadSystem& threads);
+  // Opens the sound device and sets the stream up; false when there is no device. An open stream stays
+  // as it is.
+  bool Open(LoopingSound& sound, StreamTiming& timing);
   // Plays player from where it stands, after silentTicks ticks of silence: both halves are rendered on
   // this thread first. The first call starts the stream; any later one must come after Hold.
   void Play(SongPlayer& player, uint32_t silentTicks);
@@ -42,8 +45,16 @@ class LiveStream {
   void Hold();
   // After Hold: plays on from where the sound stopped.
   void PlayOn();
-  // Stops the stream and closes the device.
+  // Stops the stream and closes the device; Open and Play may then start it again.
   void Close();
+
+  // Called on the filling thread after each half is rendered, with the song frame the half starts at and
+  // the mute mask it was rendered with; it must not allocate, lock or wait (none by default).
+  using HalfRendered = void (*)(void* context, uint64_t frame, uint32_t muteMask);
+  void OnHalfRendered(HalfRendered routine, void* context) {
+    halfRendered_ = routine;
+    halfRenderedContext_ = context;
+  }
 
   // Output volume in percent (0..100) of the player's own level, from the next rendered half on.
   void SetVolume(uint32_t percent) { volume_.store(percent, std::memory_order_relaxed); }
@@ -80,6 +91,8 @@ class LiveStream {
   bool songEnded_ = false;
   uint32_t appliedMute_ = 0;
   int16_t block_[kHalfBytes / 2] = {};
+  HalfRendered halfRendered_ = nullptr;
+  void* halfRenderedContext_ = nullptr;
   // Commands from the main thread.
   std::atomic<uint32_t> volume_{100};
   std::atomic<uint32_t> muteMask_{0};

@@ -1,6 +1,6 @@
 // Live sound: the stream's fill routine over a SongPlayer, with the commands that come in and the
 // snapshots that go out.
-#include "tools/fcplay/live_stream.h"
+#include "player/live_stream.h"
 
 #include <bit>
 #include <cstring>
@@ -25,8 +25,9 @@ VoiceView UnpackVoice(uint32_t packed) {
 
 }  // namespace
 
-bool LiveStream::Open(SoundSystem& sound, ThreadSystem& threads) {
-  StreamInit(stream_, sound, threads, FillRoutine, this, nullptr);
+bool LiveStream::Open(LoopingSound& sound, StreamTiming& timing) {
+  if (open_) return true;
+  StreamInit(stream_, sound, timing, FillRoutine, this);
   open_ = stream_.initialised != 0;
   return open_;
 }
@@ -80,6 +81,7 @@ void LiveStream::Fill() {
   half.sequence.store(sequence + 1, std::memory_order_relaxed);
 
   uint32_t songBytes = songEnded_ ? 0 : kHalfBytes;
+  const uint64_t firstFrame = player_->Position().frame;
   for (int tick = 0; tick < kTicksPerBlock; ++tick) {
     int16_t* out = block_ + static_cast<size_t>(tick) * kTickFrames * 2;
     TickRecord& record = half.ticks[tick];
@@ -107,6 +109,7 @@ void LiveStream::Fill() {
   }
   half.songBytes.store(songBytes, std::memory_order_release);
   half.sequence.store(sequence + 2, std::memory_order_release);
+  if (halfRendered_ != nullptr) halfRendered_(halfRenderedContext_, firstFrame, mute);
 
   // The volume scales the finished samples: at 100 % they stay exactly as rendered.
   const uint32_t volume = volume_.load(std::memory_order_relaxed);
@@ -125,8 +128,8 @@ void LiveStream::Fill() {
 HeardTick LiveStream::Heard() const {
   HeardTick heard;
   if (!started_) return heard;
-  uint32_t cursor = 0;
-  if (stream_.streamBuffer->GetCurrentPosition(&cursor) != kOk) return heard;
+  if (stream_.sound == nullptr) return heard;
+  const uint32_t cursor = stream_.sound->PlayPosition();
   const HalfRecord& half = halves_[(cursor / kHalfBytes) & 1];
   const uint32_t offset = cursor % kHalfBytes;
   const TickRecord& record = half.ticks[offset / kTickBytes];

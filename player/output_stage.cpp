@@ -1,5 +1,5 @@
 // The output stage: a plain conversion when every setting is neutral, the full chain otherwise.
-#include "audio/output_stage.h"
+#include "player/output_stage.h"
 
 namespace zelvo {
 

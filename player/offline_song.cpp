@@ -1,5 +1,5 @@
 // Loading, starting and rendering a song without a sound device.
-#include "replayer/offline_song.h"
+#include "player/offline_song.h"
 
 #include <cstring>
 
