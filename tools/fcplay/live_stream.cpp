@@ -25,8 +25,8 @@ VoiceView UnpackVoice(uint32_t packed) {
 
 }  // namespace
 
-bool LiveStream::Open(SoundSystem& sound, ThreadSystem& threads) {
-  StreamInit(stream_, sound, threads, FillRoutine, this, nullptr);
+bool LiveStream::Open(LoopingSound& sound, StreamTiming& timing) {
+  StreamInit(stream_, sound, timing, FillRoutine, this);
   open_ = stream_.initialised != 0;
   return open_;
 }
@@ -125,8 +125,8 @@ void LiveStream::Fill() {
 HeardTick LiveStream::Heard() const {
   HeardTick heard;
   if (!started_) return heard;
-  uint32_t cursor = 0;
-  if (stream_.streamBuffer->GetCurrentPosition(&cursor) != kOk) return heard;
+  if (stream_.sound == nullptr) return heard;
+  const uint32_t cursor = stream_.sound->PlayPosition();
   const HalfRecord& half = halves_[(cursor / kHalfBytes) & 1];
   const uint32_t offset = cursor % kHalfBytes;
   const TickRecord& record = half.ticks[offset / kTickBytes];

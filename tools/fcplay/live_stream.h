@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "audio/sound_stream.h"
-#include "platform/sound_device.h"
+#include "platform/looping_sound.h"
 #include "platform/stream_timing.h"
 #include "replayer/song_player.h"
 
@@ -33,7 +33,7 @@ class LiveStream {
   ~LiveStream() { Close(); }
 
   // Opens the sound device and sets the stream up; false when there is no device.
-  bool Open(SoundSystem& sound, ThreadSystem& threads);
+  bool Open(LoopingSound& sound, StreamTiming& timing);
   // Plays player from where it stands, after silentTicks ticks of silence: both halves are rendered on
   // this thread first. The first call starts the stream; any later one must come after Hold.
   void Play(SongPlayer& player, uint32_t silentTicks);
