@@ -92,11 +92,12 @@ void SdlWindow::Open(const char* title) {
   (void)SDL_SetWindowInputFocus(window_);   // not every window system lets a program take the focus
 }
 
-void SdlWindow::Queue(WindowEventKind kind, int32_t value) {
+bool SdlWindow::Queue(WindowEventKind kind, int32_t value) {
   if (window_ == nullptr || closed_) {
-    return;   // a closed window gets no events (kClosed is queued by Close itself)
+    return false;   // a closed window gets no events (kClosed is queued by Close itself)
   }
-  (void)events_.Push(WindowEvent{kind, value});   // a full ring drops it; SDL's queue holds the rest meanwhile
+  (void)events_.Push(WindowEvent{kind, value});   // a full ring drops it
+  return true;
 }
 
 void SdlWindow::PumpEvents() {
@@ -105,28 +106,29 @@ void SdlWindow::PumpEvents() {
   }
   const Uint32 ourId = window_ != nullptr ? SDL_GetWindowID(window_) : 0;
   SDL_Event event;
-  while (events_.Empty() && SDL_PollEvent(&event) == 1) {
+  bool queued = false;
+  while (!queued && SDL_PollEvent(&event) == 1) {
     switch (event.type) {
       case SDL_WINDOWEVENT:
         if (event.window.windowID != ourId) {
           break;
         }
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-          Queue(WindowEventKind::kActivated, kActivatedValue);
+          queued = Queue(WindowEventKind::kActivated, kActivatedValue);
         } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-          Queue(WindowEventKind::kDeactivated, 0);
+          queued = Queue(WindowEventKind::kDeactivated, 0);
         } else if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-          Queue(WindowEventKind::kCloseAsked, 0);   // the window manager's close (WM_DELETE_WINDOW on X11)
+          queued = Queue(WindowEventKind::kCloseAsked, 0);   // the window manager's close (WM_DELETE_WINDOW on X11)
         }
         break;
       case SDL_KEYDOWN:
         if (event.key.windowID == ourId) {
-          Queue(event.key.keysym.sym == SDLK_ESCAPE ? WindowEventKind::kEscape : WindowEventKind::kOther, 0);
+          queued = Queue(event.key.keysym.sym == SDLK_ESCAPE ? WindowEventKind::kEscape : WindowEventKind::kOther, 0);
         }
         break;
       case SDL_QUIT:
         // Only a termination signal (SIGINT, SIGTERM) comes as SDL_QUIT here: close as the user would.
-        Queue(WindowEventKind::kCloseAsked, 0);
+        queued = Queue(WindowEventKind::kCloseAsked, 0);
         break;
       default:
         break;
@@ -135,9 +137,9 @@ void SdlWindow::PumpEvents() {
 }
 
 bool SdlWindow::NextEvent(WindowEvent& event) {
-  if (events_.Empty()) {
-    PumpEvents();
-  }
+  // One more of SDL's events behind those that wait, so that a quit asked for still comes after
+  // everything SDL holds.
+  PumpEvents();
   return events_.Take(event);
 }
 

@@ -46,9 +46,11 @@ class SdlWindow final : public Window {
   // Starts SDL's video once, on a driver that shows a picture unless the user named one in
   // SDL_VIDEODRIVER; false when there is no display to talk to (videoFailure_ says why).
   bool StartVideo();
-  // Turns waiting SDL events into window events until one is queued or SDL has none.
+  // Takes SDL's waiting events until one becomes a window event or SDL has none; SDL's queue holds the
+  // rest meanwhile.
   void PumpEvents();
-  void Queue(WindowEventKind kind, int32_t value);
+  // Queues a window event; false when the window is closed or was never made (nothing queued).
+  bool Queue(WindowEventKind kind, int32_t value);
 
   WindowEventQueue events_;
   SDL_Window* window_ = nullptr;
