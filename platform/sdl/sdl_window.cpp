@@ -164,12 +164,14 @@ void SdlWindow::AskQuit(int32_t exitCode) {
 }
 
 void SdlWindow::Close() {
-  if (window_ == nullptr || closed_) {
+  if (closed_) {
     return;
   }
   // The window leaves the screen now; SDL's window itself stays until Destroy, after the screen that
   // presents into it has been closed.
-  SDL_HideWindow(window_);
+  if (window_ != nullptr) {
+    SDL_HideWindow(window_);
+  }
   (void)events_.Push(WindowEvent{WindowEventKind::kClosed, 0});
   closed_ = true;
 }
