@@ -7,7 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/intro.h"
-#include "app/intro_main.h"
+#include "app/intro_program.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace {
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     platform.UseWindow();
   }
   const int exitCode = zelvo::RunIntro(intro, platform.View());
-  platform.window.Close();   // the window outlives the display that presented into it
+  platform.window.Destroy();   // the window outlives the screen that presented into it
   SDL_Quit();
   return exitCode;
 }

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "app/intro.h"
-#include "app/intro_main.h"
+#include "app/intro_program.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace {
@@ -59,7 +59,7 @@ int main() {
   }
   reporter.join();
   Report(platform.figures, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  platform.window.Close();
+  platform.window.Destroy();
   SDL_Quit();
   return exitCode;
 }

@@ -1,5 +1,4 @@
-// The live stream on the fake platform, its wake-ups done by the test as the web page's backend does
-// them: the halves hold the song player's frames after the silence asked for, each refill follows the
+// The live stream on the fake platform, each wake-up a beat the test gives the stream thread: the halves hold the song player's frames after the silence asked for, each refill follows the
 // play cursor, mutes and volume reach the next half, what is heard is the tick under the cursor, and a
 // held stream refills nothing.
 #include "player/live_stream.h"
@@ -27,7 +26,7 @@ class LiveStreamTest : public ::testing::Test {
       ASSERT_TRUE(p->Load(song.data(), song.size()).ok);
       p->SetLength(SongLength{0, 0, 0});
     }
-    ASSERT_TRUE(live->Open(fake.sound, fake.threads));
+    ASSERT_TRUE(live->Open(fake.sound, fake.timing));
     live->OnHalfRendered(
         [](void* self, uint64_t frame, uint32_t mask) {
           static_cast<LiveStreamTest*>(self)->rendered.push_back({frame, mask});
@@ -38,7 +37,7 @@ class LiveStreamTest : public ::testing::Test {
   // The frames a half of the buffer holds now.
   std::vector<int16_t> Half(int half) {
     const std::vector<uint8_t> bytes =
-        fake.sound.device.stream.Bytes(static_cast<uint32_t>(half) * kHalfBytes, kHalfBytes);
+        fake.sound.Bytes(static_cast<uint32_t>(half) * kHalfBytes, kHalfBytes);
     std::vector<int16_t> frames(bytes.size() / 2);
     std::memcpy(frames.data(), bytes.data(), bytes.size());
     return frames;
@@ -51,10 +50,14 @@ class LiveStreamTest : public ::testing::Test {
     return out;
   }
 
-  // Moves the play cursor and does one wake-up's work.
+  // Moves the play cursor and gives the stream thread one beat; returns once it has done that wake-up's
+  // work and waits again.
   void WakeAt(uint32_t cursor) {
-    fake.sound.device.stream.SetPlayCursor(cursor);
-    LiveStream::WakeUpWork(live.get());
+    fake.sound.SetPlayPosition(cursor);
+    ASSERT_TRUE(fake.timing.WaitForWaiter(2000));
+    const int waits = fake.timing.Waits();
+    fake.timing.Beat();
+    ASSERT_TRUE(fake.timing.WaitForWaits(waits + 1, 2000));
   }
 
   struct Rendered {
@@ -93,7 +96,7 @@ TEST_F(LiveStreamTest, HeardIsTheTickUnderTheCursor) {
   live->Play(*player, 0);
   // Tick 14 is the fifth of half 1; the reference renders up to its end.
   Next(14 * kTickFrames + kTickFrames);
-  fake.sound.device.stream.SetPlayCursor(kHalfBytes + 4 * kTickBytes + 100 * kOutputFrameBytes);
+  fake.sound.SetPlayPosition(kHalfBytes + 4 * kTickBytes + 100 * kOutputFrameBytes);
   const HeardTick heard = live->Heard();
   ASSERT_TRUE(heard.known);
   EXPECT_FALSE(heard.ended);
@@ -120,7 +123,7 @@ TEST_F(LiveStreamTest, MutesAndVolumeReachTheNextHalf) {
   EXPECT_EQ(Half(0), Next(kHalfFrames));
   ASSERT_EQ(rendered.size(), 3u);
   EXPECT_EQ(rendered[2].mask, 0b0101u);
-  fake.sound.device.stream.SetPlayCursor(0);
+  fake.sound.SetPlayPosition(0);
   const HeardTick heard = live->Heard();
   EXPECT_TRUE(heard.voices[0].muted && heard.voices[2].muted && !heard.voices[1].muted);
   EXPECT_EQ(heard.voices[0].level, 0);
@@ -139,9 +142,9 @@ TEST_F(LiveStreamTest, TheSongsEndIsSilenceAndHeardAsEnded) {
   std::vector<int16_t> second = Next(5 * kTickFrames);
   second.resize(2 * kHalfFrames, 0);
   EXPECT_EQ(Half(1), second);
-  fake.sound.device.stream.SetPlayCursor(kHalfBytes + 4 * kTickBytes);
+  fake.sound.SetPlayPosition(kHalfBytes + 4 * kTickBytes);
   EXPECT_FALSE(live->Heard().ended);
-  fake.sound.device.stream.SetPlayCursor(kHalfBytes + 5 * kTickBytes);
+  fake.sound.SetPlayPosition(kHalfBytes + 5 * kTickBytes);
   EXPECT_TRUE(live->Heard().ended);
 }
 

@@ -274,7 +274,7 @@ int PlayLive(const LiveSettings& settings, const LiveModuleLoader& load) {
   bool opened = false;
   {
     const QuietErrorOutput quiet;
-    opened = stream->Open(platform.sound, platform.threads);
+    opened = stream->Open(platform.sound, platform.timing);
   }
   if (!opened) {
     std::fprintf(stderr, "fcplay: %s\n", kNoSoundDevice);

@@ -1,0 +1,63 @@
+// The looping sound buffer on SDL2: a buffer in memory that SDL's audio callback plays round and round,
+// moving the play position on as it copies, so that the stream can read the position and write the half
+// it has left.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include <SDL.h>
+
+#include "platform/looping_sound.h"
+#include "platform/sdl/sdl_figures.h"
+
+namespace zelvo {
+
+// The largest looping buffer the backend holds: the stream's 400 ms of 44100 Hz 16-bit stereo.
+inline constexpr uint32_t kSdlMaxLoopBytes = 70560;
+
+// Frames per SDL callback. The intro's 4096 (93 ms at 44100 Hz) wake SDL's audio thread 11 times a
+// second and still move the position on in steps well under a 200 ms half. A player that must stop or
+// seek within 100 ms takes 1024 (23 ms): the device holds less sound that is already on its way.
+inline constexpr uint16_t kSdlIntroCallbackFrames = 4096;
+inline constexpr uint16_t kSdlQuickCallbackFrames = 1024;
+
+// The callback copies from loop_ at playPosition_ and moves it on; a write goes into a region that the
+// callback is not playing, and its store to published_ hands the bytes to the callback (release / acquire).
+class SdlLoopingSound final : public LoopingSound {
+ public:
+  SdlLoopingSound() = default;
+  SdlLoopingSound(const SdlLoopingSound&) = delete;
+  SdlLoopingSound& operator=(const SdlLoopingSound&) = delete;
+  ~SdlLoopingSound() override { Close(); }
+
+  bool Open(uint32_t bytes) override;
+  void Rewind() override;
+  void Play() override;
+  void Stop() override;
+  uint32_t PlayPosition() override;
+  WriteResult Write(uint32_t offset, const uint8_t* data, uint32_t count) override;
+  void Restore() override;
+  // When it returns, the callback runs no more.
+  void Close() override;
+
+  // Where the writes note their refill times (null: nowhere).
+  void SetFigures(SdlFigures* figures) { figures_ = figures; }
+  // Frames per SDL callback of the devices opened from now on.
+  void SetCallbackFrames(uint16_t frames) { callbackFrames_ = frames; }
+
+ private:
+  static void SDLCALL Callback(void* self, Uint8* stream, int len);
+  // Runs on SDL's audio thread: copies, moves the position on, never waits or allocates.
+  void Fill(Uint8* stream, uint32_t len);
+
+  uint8_t loop_[kSdlMaxLoopBytes] = {};
+  SdlFigures* figures_ = nullptr;
+  uint16_t callbackFrames_ = kSdlIntroCallbackFrames;
+  uint32_t size_ = 0;
+  SDL_AudioDeviceID device_ = 0;
+  std::atomic<uint32_t> playPosition_{0};   // next byte the callback copies
+  std::atomic<uint32_t> published_{0};      // bumped by every write: orders its bytes before the callback
+};
+
+}  // namespace zelvo

@@ -1,0 +1,74 @@
+// The screen on SDL2. Where the full-screen window is 800 x 600 in RGB565 already, the back buffer's
+// lock hands out the window's own pixels and a flip shows them: no copy, no scaling. Elsewhere the
+// 800 x 600 RGB565 screen is a picture in memory that a flip uploads to a texture, drawn scaled to fit
+// the window with its aspect ratio kept (black around it) and presented in step with the display.
+#pragma once
+
+#include <cstdint>
+
+#include <SDL.h>
+
+#include "platform/screen.h"
+#include "platform/sdl/refresh_pacer.h"
+#include "platform/sdl/sdl_figures.h"
+#include "platform/sdl/sdl_window.h"
+
+namespace zelvo {
+
+class SdlScreen final : public Screen {
+ public:
+  explicit SdlScreen(SdlWindow& window) : window_(window) {}
+  SdlScreen(const SdlScreen&) = delete;
+  SdlScreen& operator=(const SdlScreen&) = delete;
+
+  ScreenOpen Open() override;
+  LockResult Lock(ScreenLock& lock) override;
+  void Unlock() override;
+  FlipResult Flip() override;
+  bool RestoreBackBuffer() override;
+  bool FrontLost() override;
+  void RestoreFront() override;
+  void Close() override;
+
+  // Where the flips shown are counted (null: nowhere).
+  void SetFigures(SdlFigures* figures) { figures_ = figures; }
+  // Presents into the window as it was made instead of taking the whole screen.
+  void SetWindowed(bool windowed) { windowed_ = windowed; }
+  // The pacing of the flips, for the figures a run reports.
+  const RefreshPacer& Pacer() const { return pacer_; }
+
+ private:
+  // The screen's mode on the window: its own pixels, else a renderer with the texture; false when
+  // neither can be had.
+  bool StartMode();
+  // Takes the window's own pixels as the screen when the window is 800 x 600 in RGB565; false (nothing
+  // changed) otherwise.
+  bool StartWindowPixels();
+  // Makes the texture anew (after a loss); false when the renderer gives none.
+  bool RecreateTexture();
+  // Sets the texture's scaling for the renderer's output size when that has changed.
+  void FitScaling();
+  // The window's surface, cleared to black whenever SDL made it anew; null when there is none.
+  SDL_Surface* WindowSurface();
+  // Shows the picture; false when it was not shown (lost tells whether the texture was lost).
+  bool PresentWindowPixels();
+  bool PresentTexture(bool& lost);
+
+  SdlWindow& window_;
+  uint16_t pixels_[kScreenWidth * kScreenHeight] = {};   // the screen, RGB565, black at start
+  SDL_Window* sdlWindow_ = nullptr;        // the window presented into, from the open on
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int outputWidth_ = 0;    // the renderer's output size that the texture's scaling was chosen for
+  int outputHeight_ = 0;
+  bool windowPixels_ = false;              // the window's own pixels are the screen (no renderer)
+  SDL_Surface* own_ = nullptr;             // pixels_ as a surface, scaled into the window if it changes size
+  SDL_Surface* windowSurface_ = nullptr;   // the window surface last seen, to clear a new one once
+  bool direct_ = false;                    // the last lock handed out the window's pixels themselves
+  RefreshPacer pacer_;
+  SdlFigures* figures_ = nullptr;
+  bool open_ = false;                      // the device was had: Close has something to give back
+  bool windowed_ = false;
+};
+
+}  // namespace zelvo
