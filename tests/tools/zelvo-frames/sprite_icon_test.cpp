@@ -1,6 +1,6 @@
 // The icon made from the sprite: every art pixel becomes a square of its palette colour, the
 // transparent entry stays transparent, at every size the menus ask for.
-#include "tools/zelvo-frames/sprite_icon.h"
+#include "sprite_icon.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // zelvo-frames' command line and simulated clock: what is accepted, what is refused, and when each
 // frame is composed.
-#include "tools/zelvo-frames/frames_options.h"
+#include "frames_options.h"
 
 #include <gtest/gtest.h>
 

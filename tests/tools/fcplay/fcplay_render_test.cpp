@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/fcplay/fcplay_run.h"
+#include "tests/tools/fcplay/fcplay_run.h"
 #include "tests/support/fc14_image.h"
 
 namespace zelvo::testing {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/fcplay/terminal_view.h"
+#include "terminal_view.h"
 
 namespace zelvo {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/fcplay/fcplay_run.h"
+#include "tests/tools/fcplay/fcplay_run.h"
 #include "tests/support/fc14_image.h"
 #include "fc14text/song_decompiler.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/fcplay/terminal_keys.h"
+#include "terminal_keys.h"
 
 namespace zelvo {
 namespace {

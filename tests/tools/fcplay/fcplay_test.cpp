@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "assets/song/embedded_song.h"
-#include "tests/fcplay/fcplay_run.h"
+#include "tests/tools/fcplay/fcplay_run.h"
 #include "tests/support/fc14_image.h"
 
 namespace {
