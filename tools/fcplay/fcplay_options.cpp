@@ -123,7 +123,7 @@ int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
   app.add_option("--title", options.title, "TITLE tag (default: the module's file name without its extension)")
       ->type_name("TEXT")->group(tagging);
   app.add_option("--tag", tagTexts, "one more tag, e.g. ARTIST=Someone (repeatable)")
-      ->type_name("KEY=VALUE")->group(tagging);
+      ->type_name("KEY=VALUE")->allow_extra_args(false)->group(tagging);
   app.add_flag("--replaygain", options.replayGain,
                "add REPLAYGAIN_TRACK_GAIN (to -18 LUFS) and REPLAYGAIN_TRACK_PEAK (default off)")
       ->group(tagging);
@@ -320,6 +320,8 @@ int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
             "--intro-loop-split writes the first two passes: it takes no --loops, --ticks or --seconds");
       Check(!options.introLoopSplit || !options.splitSteps, "--intro-loop-split and --split-steps each split the "
                                                             "render their own way: give one of them");
+      Check(!options.cue || !(options.introLoopSplit || options.splitSteps),
+            "--cue describes the single file: it does not go with --intro-loop-split or --split-steps");
       Check(!options.loopTags || options.introLoopSplit || options.loops >= 2 || options.ticks != 0,
             "--loop-tags needs the second pass in the render: --loops 2 or more, --ticks or --seconds");
     } else {
