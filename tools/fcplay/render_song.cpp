@@ -181,6 +181,33 @@ std::string SoundComment(const FcplayOptions& options) {
   return comment;
 }
 
+// Text as UTF-8, which Vorbis comments must be: valid UTF-8 stays as it is; anything else (a file name in
+// an older 8-bit code) is read as Latin-1.
+std::string AsUtf8(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
+    if (extra == 9 || (extra == 1 && c < 0xC2) || i + extra >= text.size() + (extra == 0 ? 1 : 0)) break;
+    bool ok = true;
+    for (size_t k = 1; k <= extra && ok; ++k) ok = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    if (!ok) break;
+    i += extra + 1;
+  }
+  if (i == text.size()) return text;
+  std::string latin;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      latin += ch;
+    } else {
+      latin += static_cast<char>(0xC0 | (c >> 6));
+      latin += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return latin;
+}
+
 // TITLE, ENCODER and COMMENT (a --tag of the same key replaces them), the other --tag entries in order, and
 // the ReplayGain figures when measured.
 SoundTags TagsFor(const PlaylistEntry& entry, const FcplayOptions& options, const Loudness* loudness) {
@@ -200,6 +227,7 @@ SoundTags TagsFor(const PlaylistEntry& entry, const FcplayOptions& options, cons
     }
     if (!done) tags.comments.emplace_back(key, value);
   }
+  for (auto& comment : tags.comments) comment.second = AsUtf8(comment.second);
   if (loudness != nullptr && !loudness->silent()) {
     tags.comments.emplace_back("REPLAYGAIN_TRACK_GAIN", ReplayGainText(*loudness));
     tags.comments.emplace_back("REPLAYGAIN_TRACK_PEAK", ReplayPeakText(*loudness));

@@ -138,6 +138,10 @@ TEST_F(FcplayLibraries, TagsReadBackThroughLibsndfileAndTheFormatsOwnTools) {
     EXPECT_EQ(strings.count(SF_STR_DATE), 1u) << ext;
   }
   EXPECT_EQ(DecodedSamples(Path("four.flac")), plain);   // tags leave the frames alone
+  // A file name in an 8-bit code still makes a title, as UTF-8 (Latin-1 read).
+  PutFile(Path("caf\xe9.fc14"), FourVoiceSong().Build());
+  ASSERT_EQ(RunFcplay("--render " + Path("latin.flac") + " --ticks 10 '" + Path("caf\xe9.fc14") + "'").status, 0);
+  EXPECT_EQ(SndfileStrings(Path("latin.flac")).at(SF_STR_TITLE), "caf\xc3\xa9");
   EXPECT_EQ(DecodedSamples(Path("four.ogg")).size(), plain.size());
 
   // WAV: a plain render keeps today's 44-byte header; a tag option adds the INFO list, same frames.
