@@ -116,13 +116,13 @@ int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
   app.add_option("--solo", solo, "hear only these voices, e.g. 1 (default all)")->type_name("LIST")->group(sound);
   app.add_option("--normalize", normalize,
                  "with --render: the gain that brings the render to LUFS integrated loudness (EBU R128; "
-                 "instead of --gain)")
+                 "instead of --gain; default off)")
       ->type_name("LUFS")->group(sound);
 
   const char* tagging = "Tags and loudness";
   app.add_option("--title", options.title, "TITLE tag (default: the module's file name without its extension)")
       ->type_name("TEXT")->group(tagging);
-  app.add_option("--tag", tagTexts, "one more tag, e.g. ARTIST=Someone (repeatable)")
+  app.add_option("--tag", tagTexts, "one more tag, e.g. ARTIST=Someone (repeatable; default none)")
       ->type_name("KEY=VALUE")->allow_extra_args(false)->group(tagging);
   app.add_flag("--replaygain", options.replayGain,
                "add REPLAYGAIN_TRACK_GAIN (to -18 LUFS) and REPLAYGAIN_TRACK_PEAK (default off)")

@@ -462,7 +462,12 @@ int RenderTarget(const PlaylistEntry& entry, const FcplayOptions& options, const
     if (loudness.silent()) {
       if (!options.quiet) std::fprintf(stderr, "fcplay: %s: silent: --normalize leaves the gain at 0 dB\n", target.c_str());
     } else {
-      own.gainDb = std::clamp(options.normalizeLufs - loudness.integratedLufs, -96.0, 24.0);
+      const double wanted = options.normalizeLufs - loudness.integratedLufs;
+      own.gainDb = std::clamp(wanted, -96.0, 24.0);
+      if (own.gainDb != wanted && !options.quiet) {
+        std::fprintf(stderr, "fcplay: %s: --normalize would need %+.1f dB; the gain stops at %+.0f dB\n",
+                     target.c_str(), wanted, own.gainDb);
+      }
     }
   }
   if (!options.stems) return RenderOne(entry, own, target, own.muteMask, showProgress);
