@@ -180,6 +180,26 @@ int zelvo_fc14_pass_length(zelvo_fc14* song, uint64_t* ticks, uint64_t* frames) 
   });
 }
 
+int zelvo_fc14_loop_point(zelvo_fc14* song, uint64_t* loop_start, uint64_t* loop_frames) {
+  return Guarded(song, true, [&] {
+    const uint64_t passFrames = song->player.PassTicks() * kFramesPerTick;
+    if (loop_start != nullptr) *loop_start = passFrames;
+    if (loop_frames != nullptr) *loop_frames = passFrames;
+    return Succeed(song);
+  });
+}
+
+int zelvo_fc14_step_frame(zelvo_fc14* song, uint32_t step, uint64_t* frame) {
+  return Guarded(song, true, [&] {
+    if (frame == nullptr) return Fail(song, ZELVO_FC14_E_ARGUMENT, "no place for the frame (NULL)");
+    if (step >= song->player.SequenceLength()) {
+      return Fail(song, ZELVO_FC14_E_RANGE, "sequence step past the end of the sequence");
+    }
+    *frame = song->player.StepStartFrame(step);
+    return Succeed(song);
+  });
+}
+
 int zelvo_fc14_set_loops(zelvo_fc14* song, uint32_t loops) {
   return Guarded(song, false, [&] {
     song->length.loops = loops;

@@ -173,6 +173,9 @@ TEST(Fc14Api, MisuseIsAnsweredWithCodesAndMessages) {
       {"render before open", [&] { return zelvo_fc14_render(empty.song, frames, 32); }, empty.song, ZELVO_FC14_E_NO_SONG, "no module: open or load one first"},
       {"info before open", [&] { return zelvo_fc14_get_info(empty.song, &info); }, empty.song, ZELVO_FC14_E_NO_SONG, "no module: open or load one first"},
       {"pass length before open", [&] { return zelvo_fc14_pass_length(empty.song, &value, nullptr); }, empty.song, ZELVO_FC14_E_NO_SONG, "no module: open or load one first"},
+      {"loop point before open", [&] { return zelvo_fc14_loop_point(empty.song, &value, nullptr); }, empty.song, ZELVO_FC14_E_NO_SONG, "no module: open or load one first"},
+      {"step frame past the sequence", [&] { return zelvo_fc14_step_frame(loaded.song, 256, &value); }, loaded.song, ZELVO_FC14_E_RANGE, "sequence step past the end of the sequence"},
+      {"step frame into NULL", [&] { return zelvo_fc14_step_frame(loaded.song, 0, nullptr); }, loaded.song, ZELVO_FC14_E_ARGUMENT, "no place for the frame (NULL)"},
       {"seek step before open", [&] { return zelvo_fc14_seek_step(empty.song, 0); }, empty.song, ZELVO_FC14_E_NO_SONG, "no module: open or load one first"},
       {"position before open", [&] { return zelvo_fc14_get_position(empty.song, &position); }, empty.song, ZELVO_FC14_E_NO_SONG, "no module: open or load one first"},
       {"loops before open", [&] { return zelvo_fc14_set_loops(empty.song, 2); }, empty.song, ZELVO_FC14_OK, ""},
@@ -263,6 +266,36 @@ TEST(Fc14Api, DefaultRenderIsTheOfflineRenderOfOnePass) {
     ASSERT_EQ(got.size(), expected.size());
     EXPECT_TRUE(got == expected);
   }
+}
+
+TEST(Fc14Api, TheLoopPointIsTheSecondPassAndStepFramesAreWhereSeeksGo) {
+  const Bytes image = IntroSong();
+  Handle h;
+  ASSERT_EQ(zelvo_fc14_set_loops(h.song, 2), ZELVO_FC14_OK);
+  ASSERT_EQ(zelvo_fc14_load(h.song, image.data(), image.size()), ZELVO_FC14_OK);
+  uint64_t start = 0, length = 0;
+  ASSERT_EQ(zelvo_fc14_loop_point(h.song, &start, &length), ZELVO_FC14_OK);
+  EXPECT_EQ(start, 2560u * 882u);
+  EXPECT_EQ(length, 2560u * 882u);
+  const Frames two = RenderAll(h.song, 4096);
+  ASSERT_EQ(two.size(), 2 * (start + length));   // two passes: the first, then the loop
+  zelvo_fc14_position position{};
+  // Each step's frame is where a render of that step begins; the position there names the step.
+  uint64_t previous = 0;
+  for (uint32_t step = 0; step < 16; ++step) {
+    uint64_t frame = 0;
+    ASSERT_EQ(zelvo_fc14_step_frame(h.song, step, &frame), ZELVO_FC14_OK);
+    EXPECT_TRUE(step == 0 ? frame == 0 : frame > previous) << step;
+    previous = frame;
+    ASSERT_EQ(zelvo_fc14_seek_step(h.song, step), ZELVO_FC14_OK);
+    ASSERT_EQ(zelvo_fc14_get_position(h.song, &position), ZELVO_FC14_OK);
+    EXPECT_EQ(position.frame, frame);
+    int16_t tick[2 * 882];
+    ASSERT_EQ(zelvo_fc14_render(h.song, tick, 882), 882);
+    ASSERT_EQ(zelvo_fc14_get_position(h.song, &position), ZELVO_FC14_OK);
+    EXPECT_EQ(position.sequence_step, step);
+  }
+  EXPECT_LT(previous, start);
 }
 
 TEST(Fc14Api, LoopsPlayOnThroughFurtherPasses) {

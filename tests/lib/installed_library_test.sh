@@ -24,7 +24,9 @@ soname=$(objdump -p "$libdir/libzelvo-fc14.so" | awk '/SONAME/ { print $2 }')
 others=$(nm -D --defined-only "$libdir/libzelvo-fc14.so" | awk '$2 != "A" && $3 !~ /^zelvo_fc14_/ { print $3 }')
 [ -z "$others" ] || fail "exported besides the C API: $others"
 # A function added after 1.0 carries the version node of its release.
-objdump -T "$libdir/libzelvo-fc14.so" | grep -q 'ZELVO_FC14_1.1 *zelvo_fc14_probe$' || fail "zelvo_fc14_probe is not in ZELVO_FC14_1.1"
+for added in zelvo_fc14_probe zelvo_fc14_loop_point zelvo_fc14_step_frame; do
+  objdump -T "$libdir/libzelvo-fc14.so" | grep -q "ZELVO_FC14_1.1 *$added\$" || fail "$added is not in ZELVO_FC14_1.1"
+done
 objdump -T "$libdir/libzelvo-fc14.so" | grep -q 'ZELVO_FC14_1 *zelvo_fc14_open$' || fail "zelvo_fc14_open left ZELVO_FC14_1"
 
 # The README's example, exactly as it stands there.

@@ -2,6 +2,7 @@
 // module holds. The command line is in fcplay_options, renders in render_song.
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -38,6 +39,23 @@ bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
   return true;
 }
 
+// The facts with the loudness of one pass added: two lines of text, or two members before the JSON
+// object's closing brace (null for silence, which has no loudness).
+std::string WithLoudness(const std::string& facts, const Loudness& loudness, bool json) {
+  char lufs[32] = "null";
+  char peak[32] = "null";
+  if (!loudness.silent()) std::snprintf(lufs, sizeof lufs, "%.1f", loudness.integratedLufs);
+  if (loudness.truePeak > 0) std::snprintf(peak, sizeof peak, "%.1f", 20 * std::log10(loudness.truePeak));
+  char added[160];
+  if (json) {
+    std::snprintf(added, sizeof added, ",\"loudnessLufs\":%s,\"truePeakDbtp\":%s}\n", lufs, peak);
+    return facts.substr(0, facts.rfind('}')) + added;
+  }
+  std::snprintf(added, sizeof added, "loudness: %s LUFS (integrated, one pass)\ntrue peak: %s dBTP\n",
+                loudness.silent() ? "-inf" : lufs, loudness.truePeak > 0 ? peak : "-inf");
+  return facts + added;
+}
+
 // --info for every module; a module that does not load is reported and skipped.
 int PrintInfo(const FcplayOptions& options, const std::vector<PlaylistEntry>& playlist) {
   int status = kExitOk;
@@ -50,7 +68,10 @@ int PrintInfo(const FcplayOptions& options, const std::vector<PlaylistEntry>& pl
       continue;
     }
     const ModuleFacts& facts = player->Facts();
-    const std::string text = options.json ? ModuleFactsJson(entry.name, facts) : ModuleFactsText(entry.name, facts);
+    std::string text = options.json ? ModuleFactsJson(entry.name, facts) : ModuleFactsText(entry.name, facts);
+    if (Loudness loudness{}; options.loudness && MeasureOnePass(entry, options, loudness)) {
+      text = WithLoudness(text, loudness, options.json);
+    }
     std::fputs(text.c_str(), stdout);
   }
   std::fflush(stdout);

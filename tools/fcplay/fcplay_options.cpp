@@ -78,6 +78,8 @@ int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
   std::string quality;
   std::string loops;
   std::string jobs;
+  std::string normalize;
+  std::vector<std::string> tagTexts;
 
   app.add_option("MODULE", options.modules,
                  "FC14 modules, or source folders as fc14-build writes them, to play or render in turn (default: "
@@ -112,6 +114,23 @@ int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
       ->type_name("DB")->group(sound);
   app.add_option("--mute", mute, "silence voices, e.g. 0,3 (default none)")->type_name("LIST")->group(sound);
   app.add_option("--solo", solo, "hear only these voices, e.g. 1 (default all)")->type_name("LIST")->group(sound);
+  app.add_option("--normalize", normalize,
+                 "with --render: the gain that brings the render to LUFS integrated loudness (EBU R128; "
+                 "instead of --gain; default off)")
+      ->type_name("LUFS")->group(sound);
+
+  const char* tagging = "Tags and loudness";
+  app.add_option("--title", options.title, "TITLE tag (default: the module's file name without its extension)")
+      ->type_name("TEXT")->group(tagging);
+  app.add_option("--tag", tagTexts, "one more tag, e.g. ARTIST=Someone (repeatable; default none)")
+      ->type_name("KEY=VALUE")->allow_extra_args(false)->group(tagging);
+  app.add_flag("--replaygain", options.replayGain,
+               "add REPLAYGAIN_TRACK_GAIN (to -18 LUFS) and REPLAYGAIN_TRACK_PEAK (default off)")
+      ->group(tagging);
+  app.add_flag("--loop-tags", options.loopTags,
+               "mark the second pass as the loop: LOOPSTART and LOOPLENGTH in frames, a smpl chunk in WAV "
+               "(default off)")
+      ->group(tagging);
 
   const char* output = "Output";
   app.add_option("--render", options.renderPath,
@@ -124,6 +143,14 @@ int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
   app.add_option("--quality", quality, "Ogg Vorbis quality, 0 to 10 (default 5)")->type_name("Q")->group(output);
   app.add_option("--jobs", jobs, "modules rendered at once for --render DIR/ (default: the number of cores)")
       ->type_name("N")->group(output);
+  app.add_flag("--intro-loop-split", options.introLoopSplit,
+               "write FILE-intro.EXT (up to the second pass) and FILE-loop.EXT (one pass from it) (default off)")
+      ->group(output);
+  app.add_flag("--split-steps", options.splitSteps,
+               "one file per sequence step: FILE-step00.EXT, FILE-step01.EXT ... (default off)")
+      ->group(output);
+  app.add_flag("--cue", options.cue, "write FILE.cue beside FILE, an INDEX per sequence step (default off)")
+      ->group(output);
   app.add_option("--export-module", options.exportPath, "write the intro's song as an FC14 file")
       ->type_name("FILE")->group(output);
 
@@ -131,6 +158,9 @@ int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
   app.add_flag("--info", options.info, "print what each module holds and the length of one pass")
       ->group(information);
   app.add_flag("--json", options.json, "with --info: one JSON object per module")->group(information);
+  app.add_flag("--loudness", options.loudness,
+               "with --info: the integrated loudness (LUFS) and true peak (dBTP) of one pass")
+      ->group(information);
   app.add_flag("-q,--quiet", options.quiet, "print nothing but errors (no progress bar, no notes)")
       ->group(information);
   for (CLI::Option* option : app.get_options()) {
@@ -227,6 +257,26 @@ int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
       Check(wholeNumber(jobs, 256, value) && value > 0, "--jobs needs a whole number from 1 to 256");
       options.jobs = static_cast<unsigned>(value);
     }
+    if (!normalize.empty()) {
+      Check(realNumber(normalize, real) && real >= -70 && real <= 0,
+            "--normalize needs an integrated loudness in LUFS from -70 to 0");
+      Check(gain.empty(), "--normalize sets the gain itself: give it or --gain, not both");
+      options.normalize = true;
+      options.normalizeLufs = real;
+    }
+    for (const std::string& text : tagTexts) {
+      const size_t equals = text.find('=');
+      std::string key = text.substr(0, equals == std::string::npos ? 0 : equals);
+      bool goodKey = !key.empty();
+      for (char& c : key) {
+        goodKey = goodKey && c >= 0x20 && c <= 0x7D;
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      }
+      Check(goodKey && text.find_first_of("\n\r") == std::string::npos,
+            "--tag needs KEY=VALUE on one line, the key of printable ASCII without '=', e.g. ARTIST=Someone");
+      options.tags.emplace_back(key, text.substr(equals + 1));
+    }
+    Check(options.title.find_first_of("\n\r") == std::string::npos, "--title needs one line of text");
     for (const std::string& module : options.modules) Check(!module.empty(), "empty module name");
 
     const bool render = !options.renderPath.empty();
@@ -236,6 +286,7 @@ int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
       Check(options.modules.empty(), "--export-module writes the embedded song and takes no MODULE");
     }
     Check(!options.json || options.info, "--json goes with --info");
+    Check(!options.loudness || options.info, "--loudness goes with --info");
     if (render) {
       Check(options.loops != 0, "--loops 0 plays until stopped: only live playback can do that");
       if (directory) {
@@ -253,9 +304,33 @@ int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
       Check(options.renderPath != "-" || !options.info, "--info and --render - both write to standard output");
       const bool ogg = directory ? options.format == "ogg" : EndsWith(options.renderPath, ".ogg");
       Check(quality.empty() || ogg, "--quality goes with .ogg");
+      const bool raw = directory ? options.format == "raw" : EndsWith(options.renderPath, ".raw");
+      const bool stream = options.renderPath == "-";
+      const bool tagged = !options.title.empty() || !options.tags.empty() || options.replayGain || options.loopTags;
+      Check(!tagged || !stream, "tags need a file: --render - is a bare WAV stream");
+      Check(!tagged || !raw, "a .raw file has no room for tags (--title, --tag, --replaygain, --loop-tags)");
+      Check(!(options.introLoopSplit || options.splitSteps || options.cue) || !stream,
+            "--intro-loop-split, --split-steps and --cue need a file name, not -");
+      Check(!(options.introLoopSplit || options.splitSteps || options.cue) || !options.stems,
+            "--stems writes one file per voice: it does not go with --intro-loop-split, --split-steps or --cue");
+      Check(!((options.loopTags || options.introLoopSplit) && options.fadeSeconds > 0),
+            "a loop that is heard again cannot hold the fade: --fade does not go with --loop-tags or "
+            "--intro-loop-split");
+      Check(!options.introLoopSplit || (loops.empty() && ticks.empty() && seconds.empty()),
+            "--intro-loop-split writes the first two passes: it takes no --loops, --ticks or --seconds");
+      Check(!options.introLoopSplit || !options.splitSteps, "--intro-loop-split and --split-steps each split the "
+                                                            "render their own way: give one of them");
+      Check(!options.cue || !(options.introLoopSplit || options.splitSteps),
+            "--cue describes the single file: it does not go with --intro-loop-split or --split-steps");
+      Check(!options.loopTags || options.introLoopSplit || options.loops >= 2 || options.ticks != 0,
+            "--loop-tags needs the second pass in the render: --loops 2 or more, --ticks or --seconds");
     } else {
       Check(!options.stems && quality.empty() && jobs.empty() && options.format == "wav",
             "--stems, --quality, --jobs and --format go with --render");
+      Check(!options.normalize && options.title.empty() && options.tags.empty() && !options.replayGain &&
+                !options.loopTags && !options.introLoopSplit && !options.splitSteps && !options.cue,
+            "--normalize, --title, --tag, --replaygain, --loop-tags, --intro-loop-split, --split-steps and --cue "
+            "go with --render");
       if (options.info || !options.exportPath.empty()) {
         Check(ticks.empty() && seconds.empty() && !options.introStart,
               "--ticks, --seconds and --intro-start go with --render");
@@ -265,6 +340,10 @@ int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
     return ReportUsage(error.message);
   }
   return -1;
+}
+
+bool WantsWavTags(const FcplayOptions& options) {
+  return !options.title.empty() || !options.tags.empty() || options.replayGain || options.loopTags;
 }
 
 bool WantsLivePlayback(const FcplayOptions& options) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "player/song_player.h"
@@ -32,6 +33,13 @@ struct FcplayOptions {
   bool led = false;
   double gainDb = 0;
   uint8_t muteMask = 0;               // --mute and --solo together
+  bool normalize = false;             // --normalize: the gain that brings the render to normalizeLufs
+  double normalizeLufs = -18;
+  // Tags and loudness
+  std::string title;                  // --title: TITLE instead of the module's file name
+  std::vector<std::pair<std::string, std::string>> tags;   // --tag KEY=VALUE, keys in upper case
+  bool replayGain = false;
+  bool loopTags = false;              // LOOPSTART / LOOPLENGTH (a smpl chunk in WAV)
   // Output
   std::string renderPath;             // a file, "-" (a WAV stream on stdout), or a directory ending in "/"
   std::string format = "wav";         // the kind of file for a directory render
@@ -39,9 +47,13 @@ struct FcplayOptions {
   double quality = 5;                 // Ogg Vorbis quality, 0..10
   unsigned jobs = 0;                  // 0: the number of cores
   std::string exportPath;
+  bool introLoopSplit = false;        // FILE-intro.EXT and FILE-loop.EXT
+  bool splitSteps = false;            // FILE-step00.EXT ... one per sequence step
+  bool cue = false;                   // FILE.cue with an INDEX per sequence step
   // Information
   bool info = false;
   bool json = false;
+  bool loudness = false;              // with --info: integrated loudness and true peak of one pass
   bool quiet = false;
   bool help = false;
   bool version = false;
@@ -61,6 +73,10 @@ SongLength SongLengthFrom(const FcplayOptions& options, const SongPlayer& player
 
 // Applies options to a loaded player: sound options, length, and the seek of --start.
 void ConfigurePlayer(SongPlayer& player, const FcplayOptions& options);
+
+// True when the command line asks for tags that a WAV file carries only on request (its default bytes stay
+// those of a plain WAV file): --title, --tag, --replaygain or --loop-tags.
+bool WantsWavTags(const FcplayOptions& options);
 
 // Silent frames that --intro-start puts in front of the song (0 without it).
 uint64_t IntroSilentFrames(const FcplayOptions& options);

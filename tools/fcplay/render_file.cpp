@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "player/wav_header.h"
+#include "tools/fcplay/flac_comments.h"
+#include "tools/fcplay/ogg_vorbis_encoder.h"
 
 namespace zelvo::fcplay {
 
@@ -38,6 +40,51 @@ bool WriteAll(int fd, const void* data, size_t size) {
   return true;
 }
 
+// The names of WAV's INFO list that libsndfile writes, for the Vorbis comment keys that have one.
+struct WavInfoName {
+  const char* key;
+  int sndfileString;
+};
+constexpr WavInfoName kWavInfoNames[] = {
+    {"TITLE", SF_STR_TITLE},   {"ENCODER", SF_STR_SOFTWARE},       {"COMMENT", SF_STR_COMMENT},
+    {"ARTIST", SF_STR_ARTIST}, {"ALBUM", SF_STR_ALBUM},            {"DATE", SF_STR_DATE},
+    {"GENRE", SF_STR_GENRE},   {"COPYRIGHT", SF_STR_COPYRIGHT},   {"TRACKNUMBER", SF_STR_TRACKNUMBER},
+};
+
+// The INFO list and the smpl chunk of a WAV file, set before the first frame so that libsndfile writes
+// them into the header.
+void SetWavTags(SNDFILE* file, const SoundTags& tags, std::vector<std::string>& leftOut) {
+  for (const auto& [key, value] : tags.comments) {
+    const WavInfoName* name = std::find_if(std::begin(kWavInfoNames), std::end(kWavInfoNames),
+                                           [&key = key](const WavInfoName& n) { return key == n.key; });
+    if (name == std::end(kWavInfoNames) || sf_set_string(file, name->sndfileString, value.c_str()) != 0) {
+      leftOut.push_back(key);
+    }
+  }
+  if (!tags.haveLoop) return;
+  SF_INSTRUMENT instrument{};
+  instrument.gain = 1;
+  instrument.basenote = 60;
+  instrument.velocity_hi = 127;
+  instrument.key_hi = 127;
+  instrument.loop_count = 1;
+  instrument.loops[0].mode = SF_LOOP_FORWARD;
+  instrument.loops[0].start = static_cast<unsigned>(tags.loopStart);
+  instrument.loops[0].end = static_cast<unsigned>(tags.loopStart + tags.loopLength);   // one past the loop
+  instrument.loops[0].count = 0;                                                      // for ever
+  sf_command(file, SFC_SET_INSTRUMENT, &instrument, sizeof instrument);
+}
+
+// Vorbis comments with the loop appended.
+std::vector<std::pair<std::string, std::string>> VorbisComments(const SoundTags& tags) {
+  std::vector<std::pair<std::string, std::string>> comments = tags.comments;
+  if (tags.haveLoop) {
+    comments.emplace_back("LOOPSTART", std::to_string(tags.loopStart));
+    comments.emplace_back("LOOPLENGTH", std::to_string(tags.loopLength));
+  }
+  return comments;
+}
+
 }  // namespace
 
 bool SoundFileKindOf(const std::string& path, SoundFileKind& kind) {
@@ -55,12 +102,14 @@ bool SoundFileKindOf(const std::string& path, SoundFileKind& kind) {
   return true;
 }
 
+SoundFileWriter::SoundFileWriter() = default;
+
 SoundFileWriter::~SoundFileWriter() {
   if (!committed_) Abandon();
 }
 
 bool SoundFileWriter::Open(const std::string& path, SoundFileKind kind, uint64_t frames, double quality,
-                           std::string& problem) {
+                           const SoundTags& tags, std::string& problem) {
   target_ = path;
   kind_ = kind;
   if (kind == SoundFileKind::kWav && frames * 4 > kMaxWavDataBytes) {
@@ -104,6 +153,10 @@ bool SoundFileWriter::Open(const std::string& path, SoundFileKind kind, uint64_t
     kind_ = SoundFileKind::kRaw;   // the frames follow as they are
     return true;
   }
+  if (kind == SoundFileKind::kOgg) {
+    ogg_ = std::make_unique<OggVorbisEncoder>();
+    return ogg_->Start(fd_, quality, VorbisComments(tags), problem);
+  }
   SF_INFO format{};
   format.samplerate = kRate;
   format.channels = 2;
@@ -118,14 +171,13 @@ bool SoundFileWriter::Open(const std::string& path, SoundFileKind kind, uint64_t
     return false;
   }
   sndfile_ = file;
-  if (kind == SoundFileKind::kOgg) {
-    double q = quality / 10.0;
-    sf_command(file, SFC_SET_VBR_ENCODING_QUALITY, &q, sizeof q);
-  }
+  if (kind == SoundFileKind::kWav && tags.wavInfo) SetWavTags(file, tags, leftOut_);
+  if (kind == SoundFileKind::kFlac) flacComments_ = VorbisComments(tags);
   return true;
 }
 
 bool SoundFileWriter::Write(const int16_t* frames, size_t count, std::string& problem) {
+  if (ogg_ != nullptr) return ogg_->Write(frames, count, problem);
   if (sndfile_ != nullptr) {
     auto* file = static_cast<SNDFILE*>(sndfile_);
     if (sf_writef_short(file, frames, static_cast<sf_count_t>(count)) != static_cast<sf_count_t>(count)) {
@@ -153,7 +205,7 @@ bool SoundFileWriter::Write(const int16_t* frames, size_t count, std::string& pr
   return true;
 }
 
-bool SoundFileWriter::Commit(std::string& problem) {
+bool SoundFileWriter::Finish(std::string& problem) {
   if (sndfile_ != nullptr) {
     const int status = sf_close(static_cast<SNDFILE*>(sndfile_));
     sndfile_ = nullptr;
@@ -161,6 +213,11 @@ bool SoundFileWriter::Commit(std::string& problem) {
       problem = sf_error_number(status);
       return false;
     }
+  }
+  if (ogg_ != nullptr) {
+    const bool finished = ogg_->Finish(problem);
+    ogg_.reset();
+    if (!finished) return false;
   }
   if (toStdout_) {
     committed_ = true;
@@ -175,6 +232,23 @@ bool SoundFileWriter::Commit(std::string& problem) {
     problem = std::strerror(synced ? errno : syncError);
     return false;
   }
+  if (!flacComments_.empty() && !temporary_.empty()) {   // a device or a pipe written in place cannot be edited
+    // libFLAC may rewrite the file under its name: it is synced again through a new descriptor.
+    const std::string& edited = temporary_;
+    if (!WriteFlacComments(edited, flacComments_, problem)) return false;
+    const int fd = ::open(edited.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!ok) {
+      problem = std::strerror(errno);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool SoundFileWriter::Publish(std::string& problem) {
+  if (toStdout_) return true;
   if (!temporary_.empty() && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
     problem = std::strerror(errno);
     return false;
@@ -185,6 +259,7 @@ bool SoundFileWriter::Commit(std::string& problem) {
 }
 
 void SoundFileWriter::Abandon() {
+  ogg_.reset();
   if (sndfile_ != nullptr) {
     sf_close(static_cast<SNDFILE*>(sndfile_));
     sndfile_ = nullptr;

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zelvo::fcplay {
 
@@ -14,20 +17,40 @@ enum class SoundFileKind { kWav, kFlac, kOgg, kRaw };
 // The kind a file name asks for by its extension ("-" is a WAV stream); false for any other name.
 bool SoundFileKindOf(const std::string& path, SoundFileKind& kind);
 
+// What a file carries besides its frames: Vorbis comments (in FLAC and Ogg always; in WAV, as far as its
+// INFO list has names for them, only when wavInfo is set) and the loop (LOOPSTART and LOOPLENGTH in
+// frames; a smpl chunk in WAV).
+struct SoundTags {
+  std::vector<std::pair<std::string, std::string>> comments;
+  bool wavInfo = false;
+  bool haveLoop = false;
+  uint64_t loopStart = 0;
+  uint64_t loopLength = 0;
+};
+
+class OggVorbisEncoder;
+
 class SoundFileWriter {
  public:
-  SoundFileWriter() = default;
+  SoundFileWriter();
   ~SoundFileWriter();   // abandons an uncommitted file
   SoundFileWriter(const SoundFileWriter&) = delete;
   SoundFileWriter& operator=(const SoundFileWriter&) = delete;
 
-  // Opens `path` for `frames` stereo frames at 44100 Hz (quality: Ogg Vorbis, 0..10). On failure
-  // returns false with a one-line reason in `problem`.
-  bool Open(const std::string& path, SoundFileKind kind, uint64_t frames, double quality, std::string& problem);
+  // Opens `path` for `frames` stereo frames at 44100 Hz (quality: Ogg Vorbis, 0..10) with its tags (raw
+  // files and the WAV stream carry none). On failure returns false with a one-line reason in `problem`.
+  bool Open(const std::string& path, SoundFileKind kind, uint64_t frames, double quality, const SoundTags& tags,
+            std::string& problem);
+  // The keys of `tags` that the file's kind had no place for (WAV's INFO list knows a few names only).
+  const std::vector<std::string>& LeftOut() const { return leftOut_; }
   // Appends frames (left, right, native order); false on a write error.
   bool Write(const int16_t* frames, size_t count, std::string& problem);
   // Finishes the file and gives it its name; false (and nothing under the name) on an error.
-  bool Commit(std::string& problem);
+  bool Commit(std::string& problem) { return Finish(problem) && Publish(problem); }
+  // The two halves of Commit, for a render of several files that names them only when all are complete:
+  // Finish writes out and syncs the temporary file, Publish renames it to the target.
+  bool Finish(std::string& problem);
+  bool Publish(std::string& problem);
   // Removes the temporary file, if any.
   void Abandon();
 
@@ -37,6 +60,9 @@ class SoundFileWriter {
   SoundFileKind kind_ = SoundFileKind::kRaw;
   int fd_ = -1;
   void* sndfile_ = nullptr;   // SNDFILE*
+  std::unique_ptr<OggVorbisEncoder> ogg_;
+  std::vector<std::pair<std::string, std::string>> flacComments_;   // written into the file once it is complete
+  std::vector<std::string> leftOut_;
   bool toStdout_ = false;
   bool committed_ = false;
 };

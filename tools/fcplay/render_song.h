@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/fcplay/fcplay_options.h"
+#include "tools/fcplay/loudness_meter.h"
 #include "tools/fcplay/playlist.h"
 
 namespace zelvo::fcplay {
@@ -13,5 +14,9 @@ namespace zelvo::fcplay {
 // or any file could not be written). An interrupted render removes its temporary files and ends the
 // process by the signal that stopped it.
 int RenderPlaylist(const FcplayOptions& options, const std::vector<PlaylistEntry>& playlist);
+
+// Measures one pass of the module from its start with the options' sound (for --info --loudness); false,
+// with the reason printed, for a rejected module.
+bool MeasureOnePass(const PlaylistEntry& entry, const FcplayOptions& options, Loudness& loudness);
 
 }  // namespace zelvo::fcplay

@@ -125,6 +125,17 @@ ZELVO_FC14_API int zelvo_fc14_get_info(zelvo_fc14* song, zelvo_fc14_info* info);
 /* The length of one pass through the sequence, in ticks and in frames (either pointer may be NULL). */
 ZELVO_FC14_API int zelvo_fc14_pass_length(zelvo_fc14* song, uint64_t* ticks, uint64_t* frames);
 
+/* The loop a game engine repeats: *loop_start receives the first frame of the second pass in an
+ * uninterrupted render from the start (the frame at which the sequence comes round to step 0 again) and
+ * *loop_frames its length, one pass (either pointer may be NULL). A render of two or more passes holds the
+ * whole loop; every later pass sounds as the loop. Since 1.1. */
+ZELVO_FC14_API int zelvo_fc14_loop_point(zelvo_fc14* song, uint64_t* loop_start, uint64_t* loop_frames);
+
+/* *frame receives the first frame of sequence step `step` in the first pass, as an uninterrupted render
+ * from the start reaches it (the frame zelvo_fc14_seek_step moves to; add k passes for pass k);
+ * ZELVO_FC14_E_RANGE for a step past the sequence. For CUE sheets and one file per step. Since 1.1. */
+ZELVO_FC14_API int zelvo_fc14_step_frame(zelvo_fc14* song, uint32_t step, uint64_t* frame);
+
 /* Sets how many passes through the sequence the song plays before rendering ends (default 1); 0 plays
  * without end. */
 ZELVO_FC14_API int zelvo_fc14_set_loops(zelvo_fc14* song, uint32_t loops);
