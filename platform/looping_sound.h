@@ -1,7 +1,9 @@
 // The sound device as the stream uses it: one looping buffer in the stream format (PCM, 44100 Hz, 16-bit
 // signed, two channels, left first) that plays round and round from its start, with an exact play
 // position, written region by region while it plays. A buffer whose memory the system took away is
-// reported lost and can be restored. Open, Rewind, Play, Stop and Close come from the main thread;
+// reported lost and can be restored. A device that goes away while open (unplugged, its sound server
+// gone or no longer serving it) is reported Lost: its play position stands still from then on, and it
+// is closed and opened anew to play again. Open, Rewind, Play, Stop and Close come from the main thread;
 // PlayPosition, Write and Restore from the stream thread while it runs, or from the main thread while
 // it does not.
 #pragma once
@@ -40,8 +42,13 @@ class LoopingSound {
   virtual WriteResult Write(uint32_t offset, const uint8_t* data, uint32_t count) = 0;
   // Gives a lost buffer its memory back (contents undefined until written again).
   virtual void Restore() = 0;
-  // Closes the device and its buffer. Nothing when not open.
+  // Closes the device and its buffer. Nothing when not open. Bounded in time also when the device or its
+  // server no longer answers (what is left over is then left to the end of the process).
   virtual void Close() = 0;
+  // Main thread: true when the open device has gone away (removed, or not served for a few seconds
+  // while playing); the play position no longer moves. Stays true until Close. A backend whose device cannot
+  // go away never says so.
+  virtual bool Lost() { return false; }
 };
 
 }  // namespace zelvo

@@ -27,6 +27,8 @@ VoiceView UnpackVoice(uint32_t packed) {
 
 bool LiveStream::Open(LoopingSound& sound, StreamTiming& timing) {
   if (open_) return true;
+  sound_ = &sound;
+  timing_ = &timing;
   StreamInit(stream_, sound, timing, FillRoutine, this);
   open_ = stream_.initialised != 0;
   return open_;

@@ -47,6 +47,10 @@ class LiveStream {
   void PlayOn();
   // Stops the stream and closes the device; Open and Play may then start it again.
   void Close();
+  // True when the open stream's device has gone away: the sound and the Heard position stand still.
+  bool Lost() const { return open_ && stream_.sound != nullptr && stream_.sound->Lost(); }
+  // After Close: opens the device Open opened last once more; false when there is none (yet).
+  bool Reopen() { return sound_ != nullptr && Open(*sound_, *timing_); }
 
   // Called on the filling thread after each half is rendered, with the song frame the half starts at and
   // the mute mask it was rendered with; it must not allocate, lock or wait (none by default).
@@ -83,6 +87,8 @@ class LiveStream {
   void Fill();
 
   SoundStream stream_ = {};
+  LoopingSound* sound_ = nullptr;
+  StreamTiming* timing_ = nullptr;
   bool open_ = false;
   bool started_ = false;
   // Owned by whichever thread fills: the stream thread, or this one while the stream is held.

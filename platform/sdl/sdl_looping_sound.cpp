@@ -1,9 +1,13 @@
 // The looping sound buffer on SDL2: SDL's audio subsystem and default device opened in the stream
-// format, a buffer in memory played by the device's callback.
+// format, a buffer in memory played by the device's callback; the device's removal noticed, and its
+// opening and closing bounded in time on a thread of their own.
 #include "platform/sdl/sdl_looping_sound.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "platform/sdl/sdl_quiet_audio.h"
 
@@ -22,14 +26,63 @@ void SayNoSoundDevice() {
 
 }  // namespace
 
+// One open or close of SDL's audio on a thread of its own, shared by that thread and the sound. A call
+// the sound gave up on finishes by itself, and closes what it opened.
+struct SdlDeviceCall {
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  bool abandoned = false;
+  bool opening = false;
+  SDL_AudioSpec want{};
+  SDL_AudioDeviceID device = 0;
+};
+
+namespace {
+
+void RunDeviceCall(const std::shared_ptr<SdlDeviceCall>& call) {
+  if (call->opening) {
+    if (SdlInitAudioQuietly()) {
+      SDL_AudioSpec have{};
+      // No changes allowed: SDL converts to whatever the hardware takes, the buffer stays in our format.
+      call->device = SdlOpenAudioQuietly(call->want, have);
+      if (call->device == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+  } else {
+    SDL_CloseAudioDevice(call->device);   // joins SDL's audio thread
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  std::lock_guard<std::mutex> lock(call->mutex);
+  call->done = true;
+  if (call->abandoned && call->opening && call->device != 0) {
+    SDL_CloseAudioDevice(call->device);   // opened too late: nobody plays it
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  call->ended.notify_all();
+}
+
+// Starts call on a thread of its own and waits for it kSdlDeviceBound at most: true when it ended.
+bool RunBounded(const std::shared_ptr<SdlDeviceCall>& call) {
+  std::thread(RunDeviceCall, call).detach();
+  std::unique_lock<std::mutex> lock(call->mutex);
+  if (call->ended.wait_for(lock, std::chrono::milliseconds(kSdlDeviceBound), [&] { return call->done; })) return true;
+  call->abandoned = true;
+  return false;
+}
+
+}  // namespace
+
+bool SdlLoopingSound::Stuck() const {
+  if (!call_) return false;
+  std::lock_guard<std::mutex> lock(call_->mutex);
+  return !call_->done;
+}
+
 bool SdlLoopingSound::Open(uint32_t bytes) {
   if (device_ != 0 || bytes == 0 || bytes > kSdlMaxLoopBytes || bytes % kStreamFrameBytes != 0) {
     return false;
   }
-  if (!SdlInitAudioQuietly()) {
-    SayNoSoundDevice();
-    return false;
-  }
+  if (Stuck()) return false;   // SDL's audio is still busy with a device that stopped answering
   SDL_AudioSpec want{};
   want.freq = static_cast<int>(kStreamRate);
   want.format = AUDIO_S16LSB;
@@ -41,13 +94,15 @@ bool SdlLoopingSound::Open(uint32_t bytes) {
   std::memset(loop_, 0, bytes);   // silence
   size_ = bytes;
   playPosition_.store(0, std::memory_order_relaxed);
-  SDL_AudioSpec have{};
-  // No changes allowed: SDL converts to whatever the hardware takes, the buffer stays in our format.
-  device_ = SdlOpenAudioQuietly(want, have);
+  removed_.store(false, std::memory_order_relaxed);
+  playing_ = false;
+  call_ = std::make_shared<SdlDeviceCall>();
+  call_->opening = true;
+  call_->want = want;
+  if (RunBounded(call_)) device_ = call_->device;
   if (device_ == 0) {
     SayNoSoundDevice();
     size_ = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   return true;
@@ -58,6 +113,13 @@ void SDLCALL SdlLoopingSound::Callback(void* self, Uint8* stream, int len) {
 }
 
 void SdlLoopingSound::Fill(Uint8* stream, uint32_t len) {
+  // A removed device still has its callback run, in SDL's own time: the position must not run on then.
+  if (removed_.load(std::memory_order_relaxed) || SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
+    removed_.store(true, std::memory_order_relaxed);
+    std::memset(stream, 0, len);
+    return;
+  }
+  fills_.fetch_add(1, std::memory_order_relaxed);
   (void)published_.load(std::memory_order_acquire);   // pairs with Write: the written halves are seen whole
   uint32_t position = playPosition_.load(std::memory_order_relaxed);
   while (len > 0) {
@@ -86,12 +148,16 @@ void SdlLoopingSound::Rewind() {
 void SdlLoopingSound::Play() {
   if (device_ != 0) {
     SDL_PauseAudioDevice(device_, 0);
+    playing_ = true;
+    watchedFills_ = fills_.load(std::memory_order_relaxed);
+    watchedAt_ = std::chrono::steady_clock::now();
   }
 }
 
 void SdlLoopingSound::Stop() {
   if (device_ != 0) {
     SDL_PauseAudioDevice(device_, 1);   // takes the device lock: no callback runs after this returns
+    playing_ = false;
   }
 }
 
@@ -118,10 +184,28 @@ void SdlLoopingSound::Close() {
   if (device_ == 0) {
     return;
   }
-  SDL_CloseAudioDevice(device_);   // joins SDL's audio thread
+  // SDL pauses the device under its lock before it waits for its audio thread: the callback runs no
+  // more even when the wait is given up.
+  call_ = std::make_shared<SdlDeviceCall>();
+  call_->device = device_;
+  static_cast<void>(RunBounded(call_));
   device_ = 0;
   size_ = 0;
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  playing_ = false;
+}
+
+bool SdlLoopingSound::Lost() {
+  if (device_ == 0) return false;
+  if (removed_.load(std::memory_order_relaxed) || SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) return true;
+  if (!playing_) return false;
+  const uint32_t fills = fills_.load(std::memory_order_relaxed);
+  const auto now = std::chrono::steady_clock::now();
+  if (fills != watchedFills_) {
+    watchedFills_ = fills;
+    watchedAt_ = now;
+    return false;
+  }
+  return now - watchedAt_ >= std::chrono::milliseconds(kSdlStallMs);
 }
 
 }  // namespace zelvo

@@ -1,10 +1,12 @@
 // The looping sound buffer on SDL2: a buffer in memory that SDL's audio callback plays round and round,
 // moving the play position on as it copies, so that the stream can read the position and write the half
-// it has left.
+// it has left. It notices a device that goes away, and opens and closes the device within a bound.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <memory>
 
 #include <SDL.h>
 
@@ -24,6 +26,15 @@ inline constexpr uint16_t kSdlQuickCallbackFrames = 1024;
 
 // The callback copies from loop_ at playPosition_ and moves it on; a write goes into a region that the
 // callback is not playing, and its store to published_ hands the bytes to the callback (release / acquire).
+// The longest Open or Close waits for SDL: past it the call gives up (Open: no device) and the call goes
+// on, on a thread of its own, until the process ends.
+inline constexpr uint32_t kSdlDeviceBound = 700;
+// A playing device whose callback has not run for this long is taken as gone. A sound server that has
+// just started may take a second of sound at once and then nothing for as long.
+inline constexpr uint32_t kSdlStallMs = 2500;
+
+struct SdlDeviceCall;   // a call to SDL's audio on a thread of its own
+
 class SdlLoopingSound final : public LoopingSound {
  public:
   SdlLoopingSound() = default;
@@ -38,8 +49,16 @@ class SdlLoopingSound final : public LoopingSound {
   uint32_t PlayPosition() override;
   WriteResult Write(uint32_t offset, const uint8_t* data, uint32_t count) override;
   void Restore() override;
-  // When it returns, the callback runs no more.
+  // When it returns, the callback runs no more. A close that has not ended within kSdlDeviceBound (a
+  // sound server that no longer answers) is left to go on by itself; no device opens until it has ended.
   void Close() override;
+  // SDL says the device was removed (its status is no longer playing or paused), or it is playing and
+  // the callback has not run for kSdlStallMs.
+  bool Lost() override;
+
+  // True while a close or an open left to go on by itself has not ended: SDL's audio must not be shut
+  // down then (SDL_Quit would wait for it).
+  bool Stuck() const;
 
   // Where the writes note their refill times (null: nowhere).
   void SetFigures(SdlFigures* figures) { figures_ = figures; }
@@ -58,6 +77,12 @@ class SdlLoopingSound final : public LoopingSound {
   SDL_AudioDeviceID device_ = 0;
   std::atomic<uint32_t> playPosition_{0};   // next byte the callback copies
   std::atomic<uint32_t> published_{0};      // bumped by every write: orders its bytes before the callback
+  std::atomic<uint32_t> fills_{0};          // bumped by every callback that plays
+  std::atomic<bool> removed_{false};        // the callback found the device removed
+  std::shared_ptr<SdlDeviceCall> call_;     // the latest bounded call
+  bool playing_ = false;                    // main thread: between Play and Stop
+  uint32_t watchedFills_ = 0;               // main thread: fills_ when it last moved
+  std::chrono::steady_clock::time_point watchedAt_{};
 };
 
 }  // namespace zelvo

@@ -29,6 +29,8 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kRedrawPeriod = std::chrono::milliseconds(100);   // the block redraws at most 10 times a second
 constexpr int kIdlePollMs = 100;         // the loop looks at the song's end at least this often
 constexpr uint32_t kVolumeStep = 10;     // percent per Up/Down
+constexpr auto kReopenPeriod = std::chrono::seconds(1);   // a lost device is looked for again this often
+constexpr const char* kDeviceLost = "sound device lost; waiting for it to come back";
 
 enum class ModuleEnd { kEnded, kNext, kPrevious, kQuit, kReload };
 
@@ -77,6 +79,7 @@ class Session {
     if ((keys_ || view_) && !terminal_.Entered()) terminal_.Enter(keys_ ? STDIN_FILENO : -1, STDOUT_FILENO);
     Draw(drawnLines_ == 0);
     for (;;) {
+      KeepDevice(player);
       const HeardTick heard = stream_.Heard();
       if (heard.known) heard_ = heard;
       if (!paused_ && heard.known && heard.ended) return ModuleEnd::kEnded;
@@ -218,6 +221,36 @@ class Session {
     return ModuleEnd::kEnded;
   }
 
+  // A device that went away: the sound holds where it was heard last and the player is set there; once a
+  // second the default device is looked for, and the song plays on from there when it is back.
+  void KeepDevice(SongPlayer& player) {
+    if (!lost_) {
+      if (!stream_.Lost()) return;
+      const HeardTick heard = stream_.Heard();   // the position stands still since the loss
+      if (heard.known) heard_ = heard;
+      stream_.Hold();
+      stream_.Close();
+      if (heard_.known) player.SeekToFrame(heard_.frame);
+      lost_ = true;
+      lostAt_ = Clock::now();
+      if (!view_ && !settings_.quiet) std::fprintf(stderr, "fcplay: %s\n", kDeviceLost);
+      Draw(true);
+      return;
+    }
+    if (Clock::now() - lostAt_ < kReopenPeriod) return;
+    lostAt_ = Clock::now();
+    bool opened = false;
+    {
+      const QuietErrorOutput quiet;
+      opened = stream_.Reopen();
+    }
+    if (!opened) return;
+    lost_ = false;
+    stream_.Play(player, 0);
+    if (paused_) stream_.Hold();
+    Draw(true);
+  }
+
   // Milliseconds until the block may be drawn again (0: now).
   int MsToNextDraw() const {
     const auto due = lastDraw_ + kRedrawPeriod - Clock::now();
@@ -242,7 +275,8 @@ class Session {
       facts_.voices[v] = ViewVoice{heard_.voices[v].note, heard_.voices[v].instrument, heard_.voices[v].level,
                                    (muteMask_ >> v & 1) != 0};
     }
-    const std::vector<std::string> lines = FormatView(facts_);
+    std::vector<std::string> lines = FormatView(facts_);
+    if (lost_) lines.emplace_back(kDeviceLost);
     WriteOut(RedrawBlock(lines, drawnLines_, TerminalColumns()));
     drawnLines_ = lines.size();
   }
@@ -259,6 +293,8 @@ class Session {
   uint32_t volume_ = 100;
   uint8_t muteMask_ = 0;
   bool paused_ = false;
+  bool lost_ = false;             // the device went away and has not come back yet
+  Clock::time_point lostAt_{};    // the loss, or the latest look for the device since
   bool view_ = false;
   bool startLines_ = false;
   bool keys_ = false;

@@ -10,6 +10,11 @@
   nodevice     no sound device: one line of ours on standard error and nothing else, exit code 1
   watch        --watch on a source folder: an edit is rebuilt and played on, a mistake is reported with
                file, line and column while the song plays on
+  device CASE  a real PulseAudio server with a null sink, started by the test. lost: the server is killed
+               while fcplay plays; fcplay says so once and holds its place, and when the server is back its
+               stream returns and plays on from where the sound stopped (the sink's monitor recorded on both
+               servers, matched against the render). stopped: the server is stopped with SIGSTOP; fcplay
+               still ends within 2 s of a SIGTERM.
 
 Usage: live_playback_test.py FCPLAY WORKDIR KIND [CASE]
 """
@@ -416,7 +421,169 @@ def watch_case():
         fail(f"SIGTERM: exit {process.returncode}")
 
 
+class Pulse:
+    """A PulseAudio server of the test's own with a null sink "zelvo" (44100 Hz s16le stereo), its socket and
+    cookie inside the work folder, and a recorder of the sink's monitor."""
+
+    def __init__(self):
+        self.runtime = os.path.join(WORK, "pulse-runtime")
+        self.home = os.path.join(WORK, "pulse-home")
+        os.makedirs(self.runtime, mode=0o700, exist_ok=True)
+        os.makedirs(self.home, exist_ok=True)
+        os.chmod(self.runtime, 0o700)
+        self.env = dict(os.environ)
+        self.env.update({"XDG_RUNTIME_DIR": self.runtime, "HOME": self.home, "SDL_AUDIODRIVER": "pulseaudio",
+                         "PULSE_SERVER": "unix:" + os.path.join(self.runtime, "pulse", "native")})
+        self.env.pop("DISPLAY", None)
+        self.server = None
+        self.recorder = None
+        self.starts = 0
+
+    def start(self):
+        self.starts += 1
+        log = os.path.join(WORK, f"pulse-{self.starts}.log")
+        self.server = subprocess.Popen(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
+             "-L", "module-native-protocol-unix auth-anonymous=1",
+             "-L", "module-null-sink sink_name=zelvo rate=44100 channels=2 format=s16le",
+             "--log-target=file:" + log], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: self.pactl("info") is not None, 20, "the sound server did not come up")
+
+    def pactl(self, *args):
+        done = subprocess.run(["pactl"] + list(args), env=self.env, capture_output=True, text=True, timeout=20)
+        return done.stdout if done.returncode == 0 else None
+
+    def streams(self):
+        return (self.pactl("list", "short", "sink-inputs") or "").strip()
+
+    def record(self, name):
+        path = os.path.join(WORK, name)
+        # Raw to standard output: written as it comes, also when the server dies under it.
+        with open(path, "wb") as out:
+            self.recorder = subprocess.Popen(
+                ["parec", "-d", "zelvo.monitor", "--format=s16le", "--rate=44100", "--channels=2", "--raw",
+                 "--latency-msec=20"], env=self.env, stdout=out, stderr=subprocess.DEVNULL)
+        return path
+
+    def kill(self):
+        for process in (self.recorder, self.server):
+            if process and process.poll() is None:
+                process.send_signal(signal.SIGCONT)
+                process.kill()
+                process.wait(timeout=20)
+        self.recorder = self.server = None
+
+
+def wait_for(condition, seconds, what):
+    end = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > end:
+            fail(what)
+        time.sleep(0.05)
+
+
+def squeeze(data):
+    """The frames of data that are not silent, and for each its frame number in data. The sink's monitor
+    gets silence wherever the server ran short of sound on a busy machine; the sound itself is unchanged."""
+    kept, frames = bytearray(), []
+    for at in range(0, len(data) - FRAME + 1, FRAME):
+        frame = data[at:at + FRAME]
+        if frame != b"\0" * FRAME:
+            kept += frame
+            frames.append(at // FRAME)
+    return bytes(kept), frames
+
+
+def place_in(rendered, captured, what, near):
+    """The frame of the render where the sound captured begins: the sound captured (its silences aside) is
+    found whole in the render, at the place nearest frame near where the render has it more than once."""
+    render_kept, render_frames = rendered
+    kept, _ = squeeze(captured)
+    if len(kept) < 44100 * FRAME:
+        fail(f"{what}: {len(kept) // FRAME} frames of sound heard, want a second at least")
+    places = []
+    at = render_kept.find(kept[:8192])
+    while at >= 0:
+        if at % FRAME == 0 and render_kept[at:at + len(kept)] == kept:
+            places.append(render_frames[at // FRAME])
+        at = render_kept.find(kept[:8192], at + 1)
+    if not places:
+        fail(f"{what}: the sound heard is not the render's")
+    return min(places, key=lambda frame: abs(frame - near)), len(kept) // FRAME
+
+
+def device_case():
+    missing = [tool for tool in ("pulseaudio", "pactl", "parec") if shutil.which(tool) is None]
+    if missing:
+        print(f"skip device {CASE}: {', '.join(missing)} missing (scripts/packages/e2e.txt)")
+        sys.exit(77)
+    pulse = Pulse()
+    pulse.start()
+    process = subprocess.Popen([FCPLAY, "--loops", "0"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, env=pulse.env)
+    try:
+        wait_for(lambda: pulse.streams() != "", 20, "no stream of fcplay's on the sound server")
+        before = pulse.record("before.raw")
+        # Two seconds of sound recorded (the recorder starts late on a busy machine).
+        wait_for(lambda: os.path.getsize(before) > 3 * 44100 * FRAME, 30, "the recorder got no sound")
+        if CASE == "stopped":
+            pulse.server.send_signal(signal.SIGSTOP)
+            time.sleep(1.5)
+            started = time.monotonic()
+            process.send_signal(signal.SIGTERM)
+            process.wait(timeout=30)
+            took = time.monotonic() - started
+            print(f"shutdown with the server stopped: {took:.2f} s")
+            if took > 2.0:
+                fail(f"fcplay took {took:.2f} s to end with the sound server stopped")
+            if process.returncode != -signal.SIGTERM:
+                fail(f"SIGTERM: exit {process.returncode}")
+            return
+        pulse.server.kill()
+        pulse.server.wait(timeout=20)
+        lost_at = time.monotonic()
+        pulse.recorder.wait(timeout=20)
+        read_until(process.stderr.fileno(), r"fcplay: sound device lost; waiting for it to come back\n", 10,
+                   "the loss")
+        print(f"loss said after {time.monotonic() - lost_at:.2f} s")
+        time.sleep(2.0)   # the outage: the place held must not move on with it
+        pulse.start()
+        after = pulse.record("after.raw")
+        restarted = time.monotonic()
+        wait_for(lambda: pulse.streams() != "", 10, "no stream of fcplay's on the restarted server")
+        print(f"stream back after {time.monotonic() - restarted:.2f} s")
+        wait_for(lambda: os.path.getsize(after) > 4 * 44100 * FRAME, 30, "the recorder got no sound")
+        if process.poll() is not None:
+            fail(f"fcplay ended ({process.returncode}) after the loss")
+        process.send_signal(signal.SIGTERM)
+        process.wait(timeout=30)
+        pulse.recorder.terminate()
+        pulse.recorder.wait(timeout=20)
+        rendered = squeeze(render(["--seconds", "40"], "device"))
+        with open(before, "rb") as f:
+            heard_before = f.read()
+        with open(after, "rb") as f:
+            heard_after = f.read()
+        start, frames = place_in(rendered, heard_before, "before the loss", 0)
+        last = start + frames   # about: the silences of a busy server are not counted
+        resumed, _ = place_in(rendered, heard_after, "after the return", last)
+        # Played on from where it stopped: give or take what the server held unheard when it died and the
+        # silences while it ran short; never the outage (over 2 s).
+        gap = (resumed - last) / 44100
+        print(f"played on {gap:+.3f} s from the last sound heard before the loss")
+        if not -0.6 <= gap <= 0.6:
+            fail(f"played on {gap:+.3f} s away from where the sound stopped")
+        err = process.stderr.read().decode()
+        if "sound device lost" in err:
+            fail(f"the loss was said more than once: {err!r}")
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait(timeout=20)
+        pulse.kill()
+
+
 os.makedirs(WORK, exist_ok=True)
-{"sound": sound_case, "terminal": terminal_case, "nodevice": nodevice_case, "playlist": playlist_case,
+{"device": device_case, "sound": sound_case, "terminal": terminal_case, "nodevice": nodevice_case, "playlist": playlist_case,
  "watch": watch_case}[KIND]()
 print(f"ok {KIND} {CASE}")
