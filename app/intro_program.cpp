@@ -50,6 +50,7 @@ void StartIntro(Intro& intro) {
 
 LoopPass RunLoopPass(Intro& intro, LoopEnd& end) {
   Window& window = intro.platform->window;
+  MusicKeepUp(intro.music, window.Milliseconds());   // a sound device gone: on silent, and looked for
   WindowEvent event{};
   if (window.NextEvent(event)) {
     if (!HandleWindowEvent(intro, event)) return LoopPass::kEvent;

@@ -24,6 +24,11 @@ void AudioStart(SoundOutput& output) {
   StreamStart(output.stream);
 }
 
+void AudioKeepUp(SoundOutput& output, uint32_t nowMs) {
+  if (output.audio.audioOk == 0) return;
+  StreamKeepUp(output.stream, nowMs);
+}
+
 void AudioStop(SoundOutput& output) {
   if (output.audio.audioOk == 0) return;
   StreamStop(output.stream);

@@ -24,6 +24,10 @@ void AudioInit(SoundOutput& output, LoopingSound& sound, StreamTiming& timing, T
 // If audioOk: the stream starts (two blocks are rendered first, on this thread).
 void AudioStart(SoundOutput& output);
 
+// If audioOk: a device that went away is noticed and looked for again (StreamKeepUp); nowMs is a
+// millisecond clock. Called from the program's main loop.
+void AudioKeepUp(SoundOutput& output, uint32_t nowMs);
+
 // If audioOk: the stream stops; the stream thread has ended when it returns.
 void AudioStop(SoundOutput& output);
 

@@ -45,7 +45,7 @@ void StreamStart(SoundStream& stream) {
 
 void StreamStop(SoundStream& stream) {
   if (LoadFlag(stream.initialised) == 0) return;
-  stream.sound->Stop();
+  if (stream.deviceClosed == 0) stream.sound->Stop();
   stream.timing->ReleaseTimerResolution(stream.timerPeriod);
   StoreFlag(stream.quitRequested, 1);
   // A thread that was never started runs only far enough to see the quit; a running one is unaffected.
@@ -63,14 +63,23 @@ void StreamStop(SoundStream& stream) {
   StoreFlag(stream.initialised, 0);
 }
 
-void StreamHold(SoundStream& stream) {
-  if (LoadFlag(stream.initialised) == 0) return;
-  stream.sound->Stop();
+namespace {
+
+// Keeps the stream thread from polling; when it returns no refill runs.
+void HoldThread(SoundStream& stream) {
   // With the thread's store of polling: either the thread sees the hold before it polls, or this sees it
   // polling and waits for the poll (one refill at most, well under a millisecond) to end.
   StoreFlagOrdered(stream.holdRequested, 1);
   while (LoadFlagOrdered(stream.polling) != 0) {
   }
+}
+
+}  // namespace
+
+void StreamHold(SoundStream& stream) {
+  if (LoadFlag(stream.initialised) == 0) return;
+  stream.sound->Stop();
+  HoldThread(stream);
 }
 
 void StreamPlayOn(SoundStream& stream, bool refill) {
@@ -94,7 +103,7 @@ void StreamRelease(SoundStream& stream) {
 }
 
 void StreamWriteBlock(SoundStream& stream, const uint8_t* block) {
-  if (LoadFlag(stream.initialised) == 0) return;
+  if (LoadFlag(stream.initialised) == 0 || LoadFlag(stream.silent) != 0) return;
   const uint32_t offset = stream.filledHalf * kHalfBytes;
   // The retry is bounded by the quit: a buffer that stays lost must not keep StreamStop waiting.
   while (stream.sound->Write(offset, block, kHalfBytes) == WriteResult::kLost) {
@@ -114,10 +123,45 @@ void StreamPoll(SoundStream& stream) {
   }
 }
 
+void StreamKeepUp(SoundStream& stream, uint32_t nowMs) {
+  if (LoadFlag(stream.initialised) == 0 || stream.sound == nullptr) return;
+  if (LoadFlag(stream.silent) == 0) {
+    if (!stream.sound->Lost()) return;
+    StoreFlag(stream.silent, 1);   // from the next beat on the thread renders into nothing
+    stream.lookedAtMs = nowMs;
+    return;
+  }
+  if (nowMs - stream.lookedAtMs < kReopenPeriod) return;
+  stream.lookedAtMs = nowMs;
+  // No render runs from here until the thread is let go again.
+  if (stream.deviceClosed == 0) {
+    stream.sound->Stop();
+    HoldThread(stream);
+    stream.sound->Close();
+  } else {
+    HoldThread(stream);
+  }
+  stream.deviceClosed = 1;
+  if (stream.sound->Open(kStreamBufferBytes)) {
+    stream.deviceClosed = 0;
+    StoreFlag(stream.silent, 0);
+    StreamPlayOn(stream, true);   // both halves from where the music has reached
+  } else {
+    StoreFlag(stream.holdRequested, 0);   // on silent
+  }
+}
+
 void StreamWake(void* context) {
   SoundStream& stream = *static_cast<SoundStream*>(context);
   StoreFlagOrdered(stream.polling, 1);
-  if (LoadFlagOrdered(stream.holdRequested) == 0 && LoadFlag(stream.quitRequested) == 0) StreamPoll(stream);
+  if (LoadFlagOrdered(stream.holdRequested) == 0 && LoadFlag(stream.quitRequested) == 0) {
+    if (LoadFlag(stream.silent) == 0) {
+      StreamPoll(stream);
+    } else if (++stream.silentBeats >= kBeatsPerBlock) {
+      stream.silentBeats = 0;
+      stream.fillCallback(stream.fillContext);   // its write goes nowhere
+    }
+  }
   StoreFlag(stream.polling, 0);
 }
 

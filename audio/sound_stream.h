@@ -17,6 +17,8 @@ constexpr uint32_t kStreamBufferBytes = 2 * kHalfBytes;     // 70560: 17640 fram
 constexpr uint32_t kStreamTimerPeriod = 40;                 // ms between wake-ups; also the timer resolution
 constexpr uint32_t kWakeTimeout = 500;                      // ms the thread waits before looking at quit again
 constexpr uint32_t kStopJoinTimeout = 2000;                 // ms StreamStop waits for the thread to end
+constexpr uint32_t kReopenPeriod = 1000;                    // ms between looks for a lost device
+constexpr uint32_t kBeatsPerBlock = 5;   // 200 ms of sound in one block / 40 ms per beat
 
 // The routine that renders one block and writes it into the half named by filledHalf.
 using FillRoutine = void (*)(void* context);
@@ -35,6 +37,10 @@ struct SoundStream {
   uint32_t initialised;          // 1 from a successful StreamInit until StreamStop
   uint32_t holdRequested;        // set by StreamHold: the stream thread polls no more until StreamPlayOn
   uint32_t polling;              // 1 while the stream thread polls (and refills); read by StreamHold
+  uint32_t silent;               // 1 while the device is lost: blocks are rendered into nothing on the beat
+  uint32_t silentBeats;          // stream thread: beats since the last block rendered into nothing
+  uint32_t lookedAtMs;           // main thread: when the lost device was last looked for
+  uint32_t deviceClosed;         // main thread: 1 after a look that found no device (closed, none opened)
 };
 
 // Clears the record and sets up the looping buffer, the wake, the held-back thread and the 40 ms beat. On
@@ -66,11 +72,18 @@ void StreamRelease(SoundStream& stream);
 // the block (the half plays its previous sound once more).
 void StreamWriteBlock(SoundStream& stream, const uint8_t* block);
 
+// Main thread, now and then (nowMs: a millisecond clock): when the device has gone away, the stream plays
+// on silent (a block rendered into nothing every fifth beat, so that the music keeps its pace); once a
+// second the device is closed and the default one opened anew, and when it opens both halves are rendered
+// from where the music has reached and played from there.
+void StreamKeepUp(SoundStream& stream, uint32_t nowMs);
+
 // One wake-up's work: reads the play cursor and, when it lies in the half filled last, flips filledHalf
 // and calls the fill routine for the other half.
 void StreamPoll(SoundStream& stream);
 
-// One wake-up's work (context: the SoundStream): unless a quit or a hold is asked for, polls. The stream
+// One wake-up's work (context: the SoundStream): unless a quit or a hold is asked for, polls; while
+// silent, renders a block into nothing every kBeatsPerBlock beats instead. The stream
 // thread runs it after every beat; a backend without threads calls it on every beat itself.
 void StreamWake(void* context);
 

@@ -17,6 +17,11 @@ void MusicStart(Music& music) {
   StoreFlag(music.replayer.musicPlaying, 1);
 }
 
+void MusicKeepUp(Music& music, uint32_t nowMs) {
+  if (LoadFlag(music.replayer.musicInitialised) == 0) return;
+  AudioKeepUp(music.output, nowMs);
+}
+
 void MusicStop(Music& music) {
   AudioStop(music.output);
   ReplayerReset(music.replayer);

@@ -24,6 +24,10 @@ void MusicInit(Music& music, LoopingSound& sound, StreamTiming& timing);
 // (so the two blocks rendered inside the start are silence).
 void MusicStart(Music& music);
 
+// Unless MusicInit has not run: a sound device that went away is noticed and looked for again once a
+// second, the music going on silent meanwhile (nowMs: a millisecond clock).
+void MusicKeepUp(Music& music, uint32_t nowMs);
+
 // Stops the sound output (the stream thread has ended when it returns), then clears the replayer.
 void MusicStop(Music& music);
 

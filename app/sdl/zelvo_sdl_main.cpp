@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
   }
   const int exitCode = zelvo::RunIntro(intro, platform.View());
   platform.window.Destroy();   // the window outlives the screen that presented into it
-  SDL_Quit();
+  // SDL_Quit would wait for a sound device that stopped answering: the end of the process takes it.
+  if (!platform.sound.Stuck()) SDL_Quit();
   return exitCode;
 }

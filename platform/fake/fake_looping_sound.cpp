@@ -92,6 +92,17 @@ void FakeLoopingSound::Close() {
   log_.Add("sound.Close");
   open_ = false;
   playing_ = false;
+  gone_ = false;
+}
+
+bool FakeLoopingSound::Lost() {
+  std::lock_guard lock(mutex_);
+  return open_ && gone_;
+}
+
+void FakeLoopingSound::GoAway() {
+  std::lock_guard lock(mutex_);
+  gone_ = true;
 }
 
 void FakeLoopingSound::SetNoDevice(bool none) {

@@ -24,6 +24,7 @@ class FakeLoopingSound final : public LoopingSound {
   WriteResult Write(uint32_t offset, const uint8_t* data, uint32_t count) override;
   void Restore() override;
   void Close() override;
+  bool Lost() override;
 
   // Script. There is no sound device: Open answers false.
   void SetNoDevice(bool none);
@@ -37,6 +38,8 @@ class FakeLoopingSound final : public LoopingSound {
   void LoseAlways(bool lost);
   // Every write fails (kFailed) while set.
   void FailWrites(bool fail);
+  // The open device has gone away: Lost answers true until Close.
+  void GoAway();
 
   // Observation.
   std::vector<uint8_t> Bytes(uint32_t offset, uint32_t count) const;
@@ -67,6 +70,7 @@ class FakeLoopingSound final : public LoopingSound {
   int loseNext_ = 0;
   bool loseAlways_ = false;
   bool failWrites_ = false;
+  bool gone_ = false;
   bool open_ = false;
   int opens_ = 0;
   int writes_ = 0;

@@ -128,6 +128,47 @@ TEST_F(SoundStreamTest, RefillsTheHalfJustPlayedOnceThePositionEntersTheOther) {
   }
 }
 
+// A device that goes away: the music goes on silent at one block every fifth beat with nothing written;
+// the device is looked for once a second, and when one opens both halves are rendered from where the
+// music has reached and played from the start of the buffer.
+TEST_F(SoundStreamTest, LostDevicePlaysOnSilentAndIsOpenedAgainOnceASecond) {
+  Init();
+  StreamStart(stream);
+  const int writes = fake.sound.Writes();
+  const int reads = fake.sound.PositionReads();
+  StreamKeepUp(stream, 5000);
+  EXPECT_EQ(stream.silent, 0u) << "a device that is there";
+  fake.sound.GoAway();
+  StreamKeepUp(stream, 5000);
+  EXPECT_EQ(stream.silent, 1u);
+  for (int beat = 0; beat < 12; ++beat) StreamWake(&stream);
+  EXPECT_EQ(filler->fills, 4) << "two blocks in twelve beats";
+  EXPECT_EQ(fake.sound.Writes(), writes) << "nothing written while silent";
+  EXPECT_EQ(fake.sound.PositionReads(), reads) << "no position read while silent";
+
+  const int opens = fake.sound.Opens();
+  StreamKeepUp(stream, 5999);
+  EXPECT_EQ(fake.sound.Opens(), opens) << "looked for again only after a second";
+  fake.sound.SetNoDevice(true);
+  StreamKeepUp(stream, 6000);
+  EXPECT_EQ(fake.sound.Opens(), opens + 1);
+  EXPECT_EQ(stream.silent, 1u);
+  EXPECT_EQ(stream.holdRequested, 0u) << "still none: on silent";
+  for (int beat = 0; beat < 5; ++beat) StreamWake(&stream);
+  EXPECT_EQ(filler->fills, 5);
+
+  fake.sound.SetNoDevice(false);
+  fake.sound.SetPlayPosition(1234);
+  StreamKeepUp(stream, 7000);
+  EXPECT_EQ(fake.sound.Opens(), opens + 2);
+  EXPECT_EQ(stream.silent, 0u);
+  EXPECT_TRUE(HalfHolds(0, 6));
+  EXPECT_TRUE(HalfHolds(1, 7));
+  EXPECT_EQ(fake.sound.Position(), 0u);
+  EXPECT_TRUE(fake.sound.Playing());
+  EXPECT_EQ(fake.sound.Misuse(), 0);
+}
+
 TEST_F(SoundStreamTest, RefillWritesTheNewBlockIntoTheHalfJustPlayed) {
   Init();
   stream.filledHalf = 1;
