@@ -30,6 +30,9 @@ import sys
 import termios
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from pulse_session import Pulse, place_in, squeeze, wait_for  # noqa: E402
+
 FCPLAY, WORK = sys.argv[1], sys.argv[2]
 KIND = sys.argv[3]
 CASE = sys.argv[4] if len(sys.argv) > 4 else ""
@@ -421,111 +424,20 @@ def watch_case():
         fail(f"SIGTERM: exit {process.returncode}")
 
 
-class Pulse:
-    """A PulseAudio server of the test's own with a null sink "zelvo" (44100 Hz s16le stereo), its socket and
-    cookie inside the work folder, and a recorder of the sink's monitor."""
-
-    def __init__(self):
-        self.runtime = os.path.join(WORK, "pulse-runtime")
-        self.home = os.path.join(WORK, "pulse-home")
-        os.makedirs(self.runtime, mode=0o700, exist_ok=True)
-        os.makedirs(self.home, exist_ok=True)
-        os.chmod(self.runtime, 0o700)
-        self.env = dict(os.environ)
-        self.env.update({"XDG_RUNTIME_DIR": self.runtime, "HOME": self.home, "SDL_AUDIODRIVER": "pulseaudio",
-                         "PULSE_SERVER": "unix:" + os.path.join(self.runtime, "pulse", "native")})
-        self.env.pop("DISPLAY", None)
-        self.server = None
-        self.recorder = None
-        self.starts = 0
-
-    def start(self):
-        self.starts += 1
-        log = os.path.join(WORK, f"pulse-{self.starts}.log")
-        self.server = subprocess.Popen(
-            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
-             "-L", "module-native-protocol-unix auth-anonymous=1",
-             "-L", "module-null-sink sink_name=zelvo rate=44100 channels=2 format=s16le",
-             "--log-target=file:" + log], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for(lambda: self.pactl("info") is not None, 20, "the sound server did not come up")
-
-    def pactl(self, *args):
-        done = subprocess.run(["pactl"] + list(args), env=self.env, capture_output=True, text=True, timeout=20)
-        return done.stdout if done.returncode == 0 else None
-
-    def streams(self):
-        return (self.pactl("list", "short", "sink-inputs") or "").strip()
-
-    def record(self, name):
-        path = os.path.join(WORK, name)
-        # Raw to standard output: written as it comes, also when the server dies under it.
-        with open(path, "wb") as out:
-            self.recorder = subprocess.Popen(
-                ["parec", "-d", "zelvo.monitor", "--format=s16le", "--rate=44100", "--channels=2", "--raw",
-                 "--latency-msec=20"], env=self.env, stdout=out, stderr=subprocess.DEVNULL)
-        return path
-
-    def kill(self):
-        for process in (self.recorder, self.server):
-            if process and process.poll() is None:
-                process.send_signal(signal.SIGCONT)
-                process.kill()
-                process.wait(timeout=20)
-        self.recorder = self.server = None
-
-
-def wait_for(condition, seconds, what):
-    end = time.monotonic() + seconds
-    while not condition():
-        if time.monotonic() > end:
-            fail(what)
-        time.sleep(0.05)
-
-
-def squeeze(data):
-    """The frames of data that are not silent, and for each its frame number in data. The sink's monitor
-    gets silence wherever the server ran short of sound on a busy machine; the sound itself is unchanged."""
-    kept, frames = bytearray(), []
-    for at in range(0, len(data) - FRAME + 1, FRAME):
-        frame = data[at:at + FRAME]
-        if frame != b"\0" * FRAME:
-            kept += frame
-            frames.append(at // FRAME)
-    return bytes(kept), frames
-
-
-def place_in(rendered, captured, what, near):
-    """The frame of the render where the sound captured begins: the sound captured (its silences aside) is
-    found whole in the render, at the place nearest frame near where the render has it more than once."""
-    render_kept, render_frames = rendered
-    kept, _ = squeeze(captured)
-    if len(kept) < 44100 * FRAME:
-        fail(f"{what}: {len(kept) // FRAME} frames of sound heard, want a second at least")
-    places = []
-    at = render_kept.find(kept[:8192])
-    while at >= 0:
-        if at % FRAME == 0 and render_kept[at:at + len(kept)] == kept:
-            places.append(render_frames[at // FRAME])
-        at = render_kept.find(kept[:8192], at + 1)
-    if not places:
-        fail(f"{what}: the sound heard is not the render's")
-    return min(places, key=lambda frame: abs(frame - near)), len(kept) // FRAME
-
-
 def device_case():
     missing = [tool for tool in ("pulseaudio", "pactl", "parec") if shutil.which(tool) is None]
     if missing:
         print(f"skip device {CASE}: {', '.join(missing)} missing (scripts/packages/e2e.txt)")
         sys.exit(77)
-    pulse = Pulse()
+    pulse = Pulse(WORK, fail)
     pulse.start()
     process = subprocess.Popen([FCPLAY, "--loops", "0"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE, env=pulse.env)
     try:
-        wait_for(lambda: pulse.streams() != "", 20, "no stream of fcplay's on the sound server")
+        wait_for(lambda: pulse.streams() != "", 20, "no stream of fcplay's on the sound server", fail)
         before = pulse.record("before.raw")
         # Two seconds of sound recorded (the recorder starts late on a busy machine).
-        wait_for(lambda: os.path.getsize(before) > 3 * 44100 * FRAME, 30, "the recorder got no sound")
+        wait_for(lambda: os.path.getsize(before) > 3 * 44100 * FRAME, 30, "the recorder got no sound", fail)
         if CASE == "stopped":
             pulse.server.send_signal(signal.SIGSTOP)
             time.sleep(1.5)
@@ -550,9 +462,9 @@ def device_case():
         pulse.start()
         after = pulse.record("after.raw")
         restarted = time.monotonic()
-        wait_for(lambda: pulse.streams() != "", 10, "no stream of fcplay's on the restarted server")
+        wait_for(lambda: pulse.streams() != "", 10, "no stream of fcplay's on the restarted server", fail)
         print(f"stream back after {time.monotonic() - restarted:.2f} s")
-        wait_for(lambda: os.path.getsize(after) > 4 * 44100 * FRAME, 30, "the recorder got no sound")
+        wait_for(lambda: os.path.getsize(after) > 4 * 44100 * FRAME, 30, "the recorder got no sound", fail)
         if process.poll() is not None:
             fail(f"fcplay ended ({process.returncode}) after the loss")
         process.send_signal(signal.SIGTERM)
@@ -564,9 +476,9 @@ def device_case():
             heard_before = f.read()
         with open(after, "rb") as f:
             heard_after = f.read()
-        start, frames = place_in(rendered, heard_before, "before the loss", 0)
+        start, frames = place_in(rendered, heard_before, "before the loss", 0, fail)
         last = start + frames   # about: the silences of a busy server are not counted
-        resumed, _ = place_in(rendered, heard_after, "after the return", last)
+        resumed, _ = place_in(rendered, heard_after, "after the return", last, fail)
         # Played on from where it stopped: give or take what the server held unheard when it died and the
         # silences while it ran short; never the outage (over 2 s).
         gap = (resumed - last) / 44100

@@ -1,0 +1,138 @@
+#!/usr/bin/env python3
+"""The intro on a private Xvfb screen with a real PulseAudio server of the test's own as its sound device.
+
+  lost     the server is killed while the intro plays: the intro plays on (silent); the server is started
+           again: the intro's stream is back within a few seconds, and what it plays from then on is the
+           song as fcplay renders it, from the point the music has reached meanwhile (not where it stopped).
+           A SIGTERM then ends it with 0 within 2 s.
+  stopped  the server is stopped with SIGSTOP while the intro plays: a SIGTERM still ends it with 0 within 2 s.
+
+Usage: intro_device_test.py ZELVO FCPLAY WORKDIR CASE
+"""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from pulse_session import FRAME, Pulse, place_in, squeeze, wait_for  # noqa: E402
+
+ZELVO, FCPLAY, WORK, CASE = sys.argv[1:5]
+RATE = 44100
+
+
+def fail(message):
+    print(f"FAIL intro device {CASE}: {message}")
+    sys.exit(1)
+
+
+def start_xvfb():
+    """A private 800x600x16 screen; its display name."""
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "800x600x16", "-nolisten", "tcp"],
+                            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    number = b""
+    end = time.monotonic() + 20
+    while not number.endswith(b"\n") and time.monotonic() < end:
+        chunk = os.read(read, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(read)
+    if not number.strip():
+        fail("Xvfb did not start")
+    return xvfb, ":" + number.decode().strip()
+
+
+def ended_within(process, seconds):
+    """Sends SIGTERM and waits; the time it took."""
+    started = time.monotonic()
+    process.send_signal(signal.SIGTERM)
+    try:
+        process.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        fail("the intro did not end within 30 s of a SIGTERM")
+    took = time.monotonic() - started
+    print(f"ended {took:.2f} s after the SIGTERM")
+    if took > seconds:
+        fail(f"the intro took {took:.2f} s to end, over {seconds} s")
+    if process.returncode != 0:
+        fail(f"exit code {process.returncode}")
+
+
+def main():
+    missing = [tool for tool in ("pulseaudio", "pactl", "parec", "Xvfb") if shutil.which(tool) is None]
+    if missing:
+        print(f"skip: {', '.join(missing)} missing (scripts/packages/e2e.txt)")
+        sys.exit(77)
+    shutil.rmtree(WORK, ignore_errors=True)
+    os.makedirs(WORK)
+    xvfb, display = start_xvfb()
+    pulse = Pulse(WORK, fail)
+    intro = None
+    try:
+        pulse.start()
+        env = dict(pulse.env)
+        env["DISPLAY"] = display
+        env.pop("SDL_VIDEODRIVER", None)
+        intro = subprocess.Popen([ZELVO, "--window"], env=env, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.DEVNULL, stderr=open(os.path.join(WORK, "err.txt"), "w"))
+        wait_for(lambda: pulse.streams() != "", 30, "no stream of the intro's on the sound server", fail)
+        before = pulse.record("before.raw")
+        wait_for(lambda: os.path.getsize(before) > 3 * RATE * FRAME, 30, "the recorder got no sound", fail)
+        if CASE == "stopped":
+            pulse.server.send_signal(signal.SIGSTOP)
+            time.sleep(1.5)
+            ended_within(intro, 2.0)
+            return
+        pulse.server.kill()
+        pulse.server.wait(timeout=20)
+        killed = time.monotonic()
+        pulse.recorder.wait(timeout=20)
+        time.sleep(3.0)   # the outage: the music goes on meanwhile
+        if intro.poll() is not None:
+            fail(f"the intro ended ({intro.returncode}) when its sound server went away")
+        pulse.start()
+        after = pulse.record("after.raw")
+        wait_for(lambda: pulse.streams() != "", 10, "no stream of the intro's on the restarted server", fail)
+        back = time.monotonic()
+        print(f"stream back {back - killed:.2f} s after the server was killed")
+        wait_for(lambda: os.path.getsize(after) > 4 * RATE * FRAME, 30, "the recorder got no sound", fail)
+        ended_within(intro, 2.0)
+        pulse.recorder.terminate()
+        pulse.recorder.wait(timeout=20)
+        reference = os.path.join(WORK, "reference.raw")
+        done = subprocess.run([FCPLAY, "--render", reference, "--seconds", "40"], capture_output=True, timeout=120)
+        if done.returncode != 0:
+            fail(f"fcplay could not render the song: {done.stderr!r}")
+        with open(reference, "rb") as f:
+            rendered = squeeze(f.read())
+        with open(before, "rb") as f:
+            heard_before = f.read()
+        with open(after, "rb") as f:
+            heard_after = f.read()
+        start, frames = place_in(rendered, heard_before, "before the loss", 0, fail)
+        stopped = start + frames   # about: the silences of a busy server are not counted
+        # The music went on while silent: it plays on about as far past where the sound stopped as the
+        # time without a server (give or take the 400 ms the stream renders ahead, the look for the device
+        # once a second and a busy machine), not where it stopped.
+        outage = back - killed
+        resumed, _ = place_in(rendered, heard_after, "after the return", stopped + int(outage * RATE), fail)
+        moved = (resumed - stopped) / RATE
+        print(f"played on {moved:.2f} s of the song past where the sound stopped, {outage:.2f} s without a server")
+        if not outage - 1.5 <= moved <= outage + 1.0:
+            fail(f"played on {moved:.2f} s past where the sound stopped after {outage:.2f} s without a server")
+    finally:
+        if intro is not None and intro.poll() is None:
+            intro.kill()
+            intro.wait(timeout=20)
+        pulse.kill()
+        xvfb.terminate()
+        xvfb.wait(timeout=20)
+    print(f"ok intro device {CASE}")
+
+
+main()
