@@ -68,21 +68,23 @@ std::map<std::string, std::string> ToolTags(const std::string& path) {
   return tags;
 }
 
+// The little-endian 32-bit word at byte at.
+uint32_t Le32(const std::vector<uint8_t>& bytes, size_t at) {
+  return uint32_t{bytes[at]} | uint32_t{bytes[at + 1]} << 8 | uint32_t{bytes[at + 2]} << 16 |
+         uint32_t{bytes[at + 3]} << 24;
+}
+
 // The chunks of a RIFF WAVE file by their ids (the last of each id).
 std::map<std::string, std::vector<uint8_t>> WavChunks(const std::vector<uint8_t>& bytes) {
   std::map<std::string, std::vector<uint8_t>> chunks;
   for (size_t at = 12; at + 8 <= bytes.size();) {
-    const uint32_t size = bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16 | uint32_t{bytes[at + 7]} << 24;
+    const uint32_t size = Le32(bytes, at + 4);
     const size_t end = std::min(bytes.size(), at + 8 + size);
     chunks[std::string(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at) + 4)] =
         std::vector<uint8_t>(bytes.begin() + static_cast<long>(at) + 8, bytes.begin() + static_cast<long>(end));
     at += 8 + size + (size & 1);
   }
   return chunks;
-}
-
-uint32_t Le32(const std::vector<uint8_t>& bytes, size_t at) {
-  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t{bytes[at + 3]} << 24;
 }
 
 std::vector<int16_t> Slice(const std::vector<int16_t>& samples, uint64_t fromFrame, uint64_t toFrame) {
