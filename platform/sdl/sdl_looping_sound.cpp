@@ -52,13 +52,18 @@ void RunDeviceCall(const std::shared_ptr<SdlDeviceCall>& call) {
     SDL_CloseAudioDevice(call->device);   // joins SDL's audio thread
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
-  std::lock_guard<std::mutex> lock(call->mutex);
-  call->done = true;
-  if (call->abandoned && call->opening && call->device != 0) {
-    SDL_CloseAudioDevice(call->device);   // opened too late: nobody plays it
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  {
+    std::lock_guard<std::mutex> lock(call->mutex);
+    call->done = true;
+    if (call->abandoned && call->opening && call->device != 0) {
+      SDL_CloseAudioDevice(call->device);   // opened too late: nobody plays it
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    call->ended.notify_all();
   }
-  call->ended.notify_all();
+  // SDL keeps per-thread storage (its error text) for threads it did not make until asked to let it go:
+  // without this every open or close, once a second while a device is looked for, would leave it behind.
+  SDL_TLSCleanup();
 }
 
 // Starts call on a thread of its own and waits for it kSdlDeviceBound at most: true when it ended.
