@@ -47,8 +47,13 @@ def start_xvfb():
     return xvfb, ":" + number.decode().strip()
 
 
+# How much slower this build runs than a plain one (a sanitizer build says so): time bounds stretch with it.
+TIME_SCALE = float(os.environ.get("ZELVO_TIME_SCALE", "1"))
+
+
 def ended_within(process, seconds):
     """Sends SIGTERM and waits; the time it took."""
+    seconds *= TIME_SCALE
     started = time.monotonic()
     process.send_signal(signal.SIGTERM)
     try:
