@@ -148,7 +148,11 @@ bool ProbeModuleHeader(const uint8_t* header, size_t size) {
     if (count > kMostTableEntries) return false;
     if (count != 0 && Read32(header + offsetField) < firstFree) return false;
   }
-  return Read32(header + kSampleDataOffsetField) >= firstFree;
+  // The sample definitions are in the header too: their bytes must fit the replayer, and sample data
+  // that is there lies behind the sequence (none at all may point anywhere, as for the tables).
+  const uint64_t sampleBytes = SampleDataBytes(header);
+  if (sampleBytes > kMostSampleDataBytes) return false;
+  return sampleBytes == 0 || Read32(header + kSampleDataOffsetField) >= firstFree;
 }
 
 ModuleCheck LoadModule(Replayer& replayer, const uint8_t* image, size_t size) {

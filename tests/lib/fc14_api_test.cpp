@@ -94,6 +94,12 @@ void Put32(Bytes& image, size_t at, uint32_t value) {
   for (size_t i = 0; i < 4; ++i) image[at + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
 }
 
+// Writes a big-endian 16-bit header field.
+void Put16(Bytes& image, size_t at, uint16_t value) {
+  image[at] = static_cast<uint8_t>(value >> 8);
+  image[at + 1] = static_cast<uint8_t>(value & 0xff);
+}
+
 TEST(Fc14Api, ProbeJudgesTheHeaderAlone) {
   const Bytes song = IntroSong();
   const Bytes header(song.begin(), song.begin() + ZELVO_FC14_PROBE_BYTES);
@@ -133,6 +139,14 @@ TEST(Fc14Api, ProbeJudgesTheHeaderAlone) {
   Bytes noPatterns = changed(12, 63);
   Put32(noPatterns, 8, 0);
   EXPECT_EQ(zelvo_fc14_probe(noPatterns.data(), noPatterns.size()), ZELVO_FC14_OK);
+  // The same for sample data: a module without samples and wavetables whose offset field is 0 loads.
+  Bytes noSamples = changed(32, 0);
+  std::fill(noSamples.begin() + 40, noSamples.end(), 0);   // the sample definitions and wavetable lengths
+  EXPECT_EQ(zelvo_fc14_probe(noSamples.data(), noSamples.size()), ZELVO_FC14_OK);
+  // Sample definitions that ask for more sample data than the replayer holds.
+  Bytes tooMuchSampleData = header;
+  for (size_t s = 0; s < 10; ++s) Put16(tooMuchSampleData, 40 + 6 * s, 0xffff);   // lengths in words
+  EXPECT_EQ(zelvo_fc14_probe(tooMuchSampleData.data(), tooMuchSampleData.size()), ZELVO_FC14_E_REJECTED);
   // The probe does not see the tables: a cut-off module passes it and fails the check.
   const Bytes cut(song.begin(), song.end() - 100);
   EXPECT_EQ(zelvo_fc14_probe(cut.data(), cut.size()), ZELVO_FC14_OK);
