@@ -15,6 +15,7 @@
 #include "player/live_stream.h"
 #include "player/song_player.h"
 #include "player/wav_header.h"
+#include "replayer/module_loader.h"
 
 namespace {
 
@@ -67,28 +68,27 @@ uint64_t HeardFrame() {
 extern "C" {
 
 // Loads a module image (copied): 1 when it plays, 0 when refused (zelvo_player_problem says why). A new
-// module starts at its beginning, paused.
+// module starts at its beginning, paused; a refused one leaves the module that was loaded playing on.
 EMSCRIPTEN_KEEPALIVE int zelvo_player_load(const uint8_t* bytes, size_t size, const char* name) {
-  StopSound();
-  image.clear();
   problem[0] = '\0';
-  facts.clear();
   if (size == 0) {
     std::snprintf(problem, sizeof problem, "the file is empty");
-    player.Load(nullptr, 0);
     return 0;
   }
   if (size > kMaxModuleBytes) {
     std::snprintf(problem, sizeof problem, "the file is too large for an FC14 module (%zu bytes, at most %zu)", size,
                   kMaxModuleBytes);
-    player.Load(nullptr, 0);
     return 0;
   }
-  const ModuleCheck check = player.Load(bytes, size);
+  const ModuleCheck check = CheckModule(bytes, size);
   if (!check.ok) {
     std::snprintf(problem, sizeof problem, "rejected: %s", check.problem);
     return 0;
   }
+  StopSound();
+  image.clear();
+  facts.clear();
+  player.Load(bytes, size);
   image.assign(bytes, bytes + size);
   player.SetLength(SongLength{0, 0, 0});   // the player loops the song until stopped
   SoundOptions options = player.Options();

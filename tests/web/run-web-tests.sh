@@ -36,7 +36,7 @@ cleanup() {
 trap cleanup EXIT
 
 # The references: the intro's stream as it begins, the player's module with its sound, facts and WAV
-# file, the first three seconds of frames, and files that the player must refuse.
+# file, the first three seconds of frames, and files that the player must refuse (a PNG among them).
 "$bin/fcplay" --render "$work/intro.raw" --seconds 12 --intro-start
 "$bin/fcplay" --export-module "$work/song.fc14"
 "$bin/fcplay" --render "$work/song.raw" --seconds 60 "$work/song.fc14"
@@ -54,6 +54,7 @@ fi
 sed -n 's/^fcplay: .*: rejected: //p' "$work/broken.err" >"$work/broken.reason"
 : >"$work/empty.fc14"
 head -c 2097152 /dev/zero >"$work/large.fc14"
+"$bin/zelvo-frames" --export-icon "$work/icon.png" --icon-size 32
 
 # A static server on a free port of 127.0.0.1.
 python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$root/build-web/web" >"$work/server.log" 2>&1 &

@@ -1,7 +1,8 @@
 // Drives the intro page and the player page in headless Chromium and checks them against the desktop
 // tools: the picture's structure against zelvo-frames, every sample handed to Web Audio against
 // fcplay --render (with --start and --mute for the player's seek and mute), the player's facts against
-// fcplay --info and its refusals against the loader's own messages.
+// fcplay --info and its refusals against the loader's own messages, also while hostile files are dropped
+// on it as it plays.
 // Usage: node web_tests.js BASE_URL WORK_DIR WEB_DIR BIN_DIR (WORK_DIR holds the reference files that
 // run-web-tests.sh made, WEB_DIR the served pages, BIN_DIR the release build's tools). Prints "ok"/"not ok" per check and ends with "web: N passed, M failed".
 'use strict';
@@ -460,6 +461,232 @@ async function testPlayer(browser) {
   await page.close();
 }
 
+// In the page: window.dropFile(file, target) lets a file go over `target` (the drop box unless given) as
+// the browser does with a file dragged from the desktop, and resolves, once the page has dealt with it,
+// to whether the page took the drop, whether the file loaded, what the page shows and whether the sound
+// plays, and the wait for the next animation frame (null when none came in 3 s).
+function installDropper() {
+  const nextFrame = () => new Promise((resolve) => {
+    const asked = performance.now();
+    const timer = setTimeout(() => resolve(null), 3000);
+    requestAnimationFrame(() => {
+      clearTimeout(timer);
+      resolve(performance.now() - asked);
+    });
+  });
+  window.dropFile = async (file, target = document.getElementById('drop')) => {
+    const data = new DataTransfer();
+    data.items.add(file);
+    const taken = !target.dispatchEvent(new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}));
+    const loaded = await window.zelvoTest.lastLoad();
+    const frameWait = await nextFrame();
+    return {taken, loaded, message: window.zelvoTest.message(), facts: window.zelvoTest.facts(), playing: window.zelvoTest.playing(), frameWait};
+  };
+  window.fromBase64 = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+}
+
+const oneLine = (text) => text !== '' && !/[\r\n]/.test(text);
+
+// fcplay's verdict on a file: null when it plays it, else the loader's reason.
+function fcplayReason(file) {
+  try {
+    execFileSync(path.join(bin, 'fcplay'), ['--info', file], {stdio: ['ignore', 'ignore', 'pipe']});
+    return null;
+  } catch (error) {
+    const found = /^fcplay: .*: rejected: (.*)$/m.exec(String(error.stderr));
+    return found ? found[1] : `no reason in "${String(error.stderr).trim()}"`;
+  }
+}
+
+// Hostile files dropped on the player page while a module plays, one after another: each is refused with
+// its one-line reason, or (a cut module that still holds all that the loader reads) loads and plays; the
+// sound goes on through the refusals, the page keeps drawing, pause still works, and the next good module
+// sounds as fcplay --render of it.
+async function testHostileDrops(browser) {
+  const page = await newPage(browser, 'player.html');
+  const song = fs.readFileSync(path.join(work, 'song.fc14'));
+  const png = fs.readFileSync(path.join(work, 'icon.png'));
+  await page.evaluate(installDropper);
+  await page.evaluate((songText, pngText) => {
+    window.hostile = {song: window.fromBase64(songText), png: window.fromBase64(pngText)};
+  }, song.toString('base64'), png.toString('base64'));
+
+  // A file chosen on the disk and gone from it before it is read: a hidden input of the test's own
+  // takes it, so that the page sees it only when it is dropped.
+  const gone = path.join(work, 'gone.fc14');
+  fs.copyFileSync(path.join(work, 'song.fc14'), gone);
+  const picker = await page.evaluateHandle(() => {
+    const input = Object.assign(document.createElement('input'), {type: 'file', hidden: true});
+    document.body.append(input);
+    return input;
+  });
+  await picker.uploadFile(gone);
+  fs.rmSync(gone);
+
+  const first = await page.evaluate(() => window.dropFile(new File([window.hostile.song], 'song.fc14')));
+  check('player under dropped files: a module dropped on the box loads', first.taken && first.loaded &&
+        first.facts.startsWith(`module: song.fc14 (${song.length} bytes)`), JSON.stringify(first));
+  await page.click('#play');
+  await waitFor(async () => (await audioLength(page)) >= 4 * kBlockSamples, 5000, 100);
+  const atStart = await page.evaluate(() => [window.zelvoAudio.capturedLength, window.zelvoTest.blocks().length, window.zelvoTest.framesShown()]);
+
+  // Files the page refuses itself, or whose bytes the loader refuses; the module that plays stays.
+  const kHuge = 100 << 20;
+  const refusals = [
+    {what: 'an empty file', make: 'empty', message: 'the file is empty'},
+    {what: 'a 100 MB file', make: 'huge', message: `the file is too large for an FC14 module (${kHuge} bytes, at most 1048576)`},
+    {what: 'a PNG image', make: 'png', message: 'rejected: not an FC14 module: the magic is not "FC14"'},
+    {what: 'a PNG image dropped beside the box', make: 'png', on: 'facts', message: 'rejected: not an FC14 module: the magic is not "FC14"'},
+    {what: 'a file gone from the disk', make: 'gone', message: /^the file could not be read \(\w+\)$/},
+  ];
+  const refused = await page.evaluate(async (cases, hugeBytes) => {
+    // The 100 MB file is made here, and every way of reading it is watched.
+    let hugeRead = false;
+    const chunk = new Uint8Array(1 << 20);
+    for (let at = 0; at < chunk.length; at += 65536) crypto.getRandomValues(chunk.subarray(at, at + 65536));
+    const huge = new File(Array(hugeBytes >> 20).fill(chunk), 'huge.fc14');
+    for (const method of ['arrayBuffer', 'text', 'stream', 'slice']) {
+      huge[method] = (...args) => {
+        hugeRead = true;
+        return Blob.prototype[method].apply(huge, args);
+      };
+    }
+    for (const method of ['readAsArrayBuffer', 'readAsBinaryString', 'readAsDataURL', 'readAsText']) {
+      const read = FileReader.prototype[method];
+      FileReader.prototype[method] = function (blob, ...rest) {
+        if (blob === huge) hugeRead = true;
+        return read.call(this, blob, ...rest);
+      };
+    }
+    const makers = {
+      empty: () => new File([], 'empty.fc14'),
+      huge: () => huge,
+      png: () => new File([window.hostile.png], 'icon.png', {type: 'image/png'}),
+      gone: () => document.querySelector('input[type=file][hidden]').files[0],
+    };
+    const results = [];
+    for (const c of cases) results.push(await window.dropFile(makers[c.make](), c.on ? document.getElementById(c.on) : undefined));
+    return {results, hugeRead, wasmBytes: wasmMemory.buffer.byteLength};
+  }, refusals.map(({make, on}) => ({make, on})), kHuge);
+  refusals.forEach((c, i) => {
+    const r = refused.results[i];
+    const said = c.message instanceof RegExp ? c.message.test(r.message) : r.message === c.message;
+    check(`player under dropped files: ${c.what} is refused with "${c.message instanceof RegExp ? c.message.source : c.message}" and the module plays on`,
+          r.taken && !r.loaded && said && oneLine(r.message) && r.playing && r.facts.startsWith('module: song.fc14 ') && r.frameWait !== null,
+          JSON.stringify(r));
+  });
+  console.log(`# the 100 MB file: read ${refused.hugeRead}, the page's wasm memory ${refused.wasmBytes} bytes`);
+  check('player under dropped files: the 100 MB file is refused without being read', !refused.hugeRead && refused.wasmBytes < kHuge,
+        `read ${refused.hugeRead}, wasm memory ${refused.wasmBytes} bytes`);
+
+  // The module cut at every 64-byte step. Behind its data it carries 256 bytes that the loader does not
+  // read (as some files do), so that its last cuts still load: those must play.
+  const whole = Buffer.concat([song, Buffer.alloc(256, 0x5a)]);
+  const cutsDir = path.join(work, 'cuts');
+  fs.mkdirSync(cutsDir, {recursive: true});
+  const cuts = [];
+  for (let length = 64; length <= whole.length; length += 64) {
+    const file = path.join(cutsDir, `cut-${length}.fc14`);
+    fs.writeFileSync(file, whole.subarray(0, length));
+    cuts.push({length, reason: fcplayReason(file)});
+  }
+  const outcomes = await page.evaluate(async (wholeText, lengths, halfSamples) => {
+    const bytes = window.fromBase64(wholeText);
+    const results = [];
+    for (const length of lengths) {
+      const r = await window.dropFile(new File([bytes.subarray(0, length)], `cut-${length}.fc14`));
+      if (r.loaded) {
+        // Loaded: played from its start, as the user would, until two halves more were handed over.
+        document.getElementById('play').click();
+        const from = window.zelvoAudio.capturedLength;
+        const until = performance.now() + 5000;
+        while (window.zelvoAudio.capturedLength < from + 2 * halfSamples && performance.now() < until) await new Promise((resolve) => setTimeout(resolve, 50));
+        r.played = window.zelvoAudio.capturedLength >= from + 2 * halfSamples && window.zelvoTest.playing();
+      }
+      results.push(r);
+    }
+    return results;
+  }, whole.toString('base64'), cuts.map((c) => c.length), kBlockSamples);
+  const strays = [], disagreements = [];
+  let loadedCuts = 0;
+  outcomes.forEach((r, i) => {
+    const {length, reason} = cuts[i];
+    const refusedWell = r.taken && !r.loaded && oneLine(r.message) && r.playing;
+    const playsWell = r.taken && r.loaded && r.message === '' && r.facts.startsWith(`module: cut-${length}.fc14 (${length} bytes)`) && r.played;
+    if (!refusedWell && !playsWell) strays.push(`${length}: ${JSON.stringify(r)}`);
+    if (reason === null ? !r.loaded : r.loaded || r.message !== `rejected: ${reason}`) {
+      disagreements.push(`${length}: page "${r.message}"${r.loaded ? ' (loaded)' : ''}, fcplay ${reason === null ? 'plays it' : `"${reason}"`}`);
+    }
+    if (r.loaded) loadedCuts++;
+  });
+  const reasons = new Set(cuts.map((c) => c.reason).filter((reason) => reason !== null));
+  console.log(`# ${cuts.length} cuts dropped: ${loadedCuts} loaded and played, the others refused for ${reasons.size} different reasons`);
+  check(`player under dropped files: each of ${cuts.length} cuts of the module is refused with a one-line reason while the sound plays on, or loads and plays`,
+        strays.length === 0 && outcomes.length === cuts.length, strays.slice(0, 4).join('; '));
+  check('player under dropped files: the page refuses each cut for the reason fcplay gives, and loads the cuts fcplay plays',
+        disagreements.length === 0 && loadedCuts > 0, `${loadedCuts} loaded; ${disagreements.slice(0, 4).join('; ')}`);
+  const frameWaits = [...refused.results, ...outcomes].map((r) => r.frameWait);
+  const noFrame = frameWaits.filter((w) => w === null).length;
+  console.log(`# after a drop the next animation frame came within ${Math.max(...frameWaits.filter((w) => w !== null)).toFixed(1)} ms`);
+
+  // The sound went on through the refusals: the song's frames follow each other from block to block,
+  // starting again only where a cut loaded.
+  const [atEnd, blocksAtEnd, framesAtEnd] = await page.evaluate(() =>
+    [window.zelvoAudio.capturedLength, window.zelvoTest.blocks().length, window.zelvoTest.framesShown()]);
+  const blocks = await page.evaluate(() => window.zelvoTest.blocks());
+  let restarts = 0, breaks = 0;
+  for (let k = atStart[1]; k < blocksAtEnd; k++) {
+    if (blocks[k].frame === blocks[k - 1].frame + 8820) continue;
+    if (blocks[k].frame === 0) restarts++; else breaks++;
+  }
+  check('player under dropped files: the sound goes on and the page keeps drawing through the drops, starting again only for a cut that loaded',
+        atEnd > atStart[0] && breaks === 0 && restarts === loadedCuts && noFrame === 0 && framesAtEnd > atStart[2],
+        `samples ${atStart[0]} -> ${atEnd}, blocks ${atStart[1]} -> ${blocksAtEnd}, ${restarts} restarts for ${loadedCuts} loads, ${breaks} breaks, ` +
+        `${noFrame} drops without a frame after them, frames ${atStart[2]} -> ${framesAtEnd}`);
+
+  // Pause and play still work.
+  await page.click('#play');
+  const paused = !(await page.evaluate(() => window.zelvoTest.playing()));
+  const atPause = await audioLength(page);
+  await sleep(500);
+  const stillAtPause = await audioLength(page);
+  await page.click('#play');
+  const resumed = await waitFor(async () => (await audioLength(page)) >= stillAtPause + 2 * kBlockSamples, 5000, 100);
+  check('player under dropped files: afterwards pause stops the sound and play starts it again', paused && atPause === stillAtPause && resumed,
+        `paused ${paused}, samples ${atPause} -> ${stillAtPause}, resumed ${resumed}`);
+
+  // The next good module, dropped while one slow to read is still being read: the last one dropped is
+  // the one that loads, and it sounds as fcplay --render of it.
+  const next = await page.evaluate(async () => {
+    const slow = new File([window.hostile.song], 'overtaken.fc14');
+    let slowRead = false;
+    slow.arrayBuffer = () => {
+      slowRead = true;
+      return new Promise((resolve) => setTimeout(resolve, 400)).then(() => Blob.prototype.arrayBuffer.call(slow));
+    };
+    const overtaken = window.dropFile(slow);
+    const r = await window.dropFile(new File([window.hostile.song], 'song.fc14'));
+    await overtaken;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    return {...r, slowRead, factsLater: window.zelvoTest.facts(), messageLater: window.zelvoTest.message(), blocks: window.zelvoTest.blocks().length};
+  });
+  check('player under dropped files: of two modules dropped one after the other, the second loads even when the first is slower to read',
+        next.slowRead && next.taken && next.loaded && next.message === '' && next.messageLater === '' && next.factsLater.startsWith(`module: song.fc14 (${song.length} bytes)`),
+        JSON.stringify(next));
+  await page.click('#play');
+  await waitFor(async () => (await page.evaluate(() => window.zelvoTest.blocks().length)) >= next.blocks + 12, 10000, 100);
+  const pcm = await capturedPcm(page);
+  const allBlocks = await page.evaluate(() => window.zelvoTest.blocks());
+  const reference = readInt16(path.join(work, 'song.raw'));
+  const {faults, checked} = blockFaults(pcm, allBlocks, {0: reference});
+  const replayed = allBlocks.slice(next.blocks);
+  const fromStart = replayed.length >= 12 && replayed[0].frame === 0 && replayed.every((b, k) => b.frame === 8820 * k);
+  check('player under dropped files: the next module plays from its start, and every block handed to Web Audio all along equals fcplay --render',
+        fromStart && faults.length === 0 && checked === Math.floor(pcm.length / kBlockSamples),
+        `${replayed.length} blocks since it loaded, from frame ${replayed.length ? replayed[0].frame : '-'}; ${checked} blocks checked; ${faults.join('; ')}`);
+  await page.close();
+}
+
 (async () => {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zelvo-chromium-'));
   const browser = await puppeteer.launch({
@@ -474,6 +701,7 @@ async function testPlayer(browser) {
     await testFallback(browser);
     await testNoCanvas(browser);
     await testPlayer(browser);
+    await testHostileDrops(browser);
   } catch (error) {
     check('the pages run to the end of the checks', false, error.stack);
   } finally {
