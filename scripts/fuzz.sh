@@ -9,9 +9,9 @@
 #                                              module fuzzer for SECONDS (default 60), the library's for a
 #                                              quarter and the text fuzzer for a third of that; exit code
 #                                              1 on the first finding
-#   scripts/fuzz.sh --campaign [--target T] MINUTES [DIR]
+#   scripts/fuzz.sh --campaign [--target T] [--jobs N] MINUTES [DIR]
 #                                              a long run of target T (module, library or text; default
-#                                              module) that keeps its corpus and findings in DIR (default
+#                                              module) in N processes at a time (default 1) that keeps its corpus and findings in DIR (default
 #                                              build-fuzz/campaign/T), so that the next campaign goes on
 #                                              from there; it goes on past findings, saves each in
 #                                              DIR/findings, and ends with its figures (runs, coverage,
@@ -27,7 +27,7 @@ options=(-max_len=131072 -timeout=20 -rss_limit_mb=4096 -print_final_stats=1)
 
 usage() {
   echo "usage: scripts/fuzz.sh [SECONDS]" >&2
-  echo "       scripts/fuzz.sh --campaign [--target module|library|text] MINUTES [DIR]" >&2
+  echo "       scripts/fuzz.sh --campaign [--target module|library|text] [--jobs N] MINUTES [DIR]" >&2
   echo "       scripts/fuzz.sh --minimize module|library|text [DIR]" >&2
   exit 2
 }
@@ -82,8 +82,9 @@ EOF
 }
 
 campaign() {
-  local target=$1 minutes=$2 dir=$3
+  local target=$1 jobs=$2 minutes=$3 dir=$4
   [[ $minutes =~ ^[0-9]+$ && $minutes -gt 0 ]] || usage
+  [[ $jobs =~ ^[0-9]+$ && $jobs -gt 0 ]] || usage
   local fuzzer kept
   fuzzer=$(fuzzer_of "$target")
   kept=$(kept_corpus "$target")
@@ -94,9 +95,9 @@ campaign() {
   log="$dir/campaign-$(date -u +%Y%m%dT%H%M%SZ).log"
   local before
   before=$(find "$dir/findings" -type f | wc -l)
-  echo "fuzz campaign ($target): ${minutes} min, corpus and findings in $dir, log $log"
+  echo "fuzz campaign ($target): ${minutes} min, $jobs at a time, corpus and findings in $dir, log $log"
   # One process per job; a job that finds something is written to findings and the campaign goes on.
-  with_peak_memory "$fuzzer" "${options[@]}" -max_total_time=$((minutes * 60)) -fork=1 -ignore_crashes=1 \
+  with_peak_memory "$fuzzer" "${options[@]}" -max_total_time=$((minutes * 60)) -fork="$jobs" -ignore_crashes=1 \
     -ignore_timeouts=1 -ignore_ooms=1 -artifact_prefix="$dir/findings/" "$dir/corpus" "$kept" "$dir/seeds" \
     "$(regressions "$target")" \
     >"$log" 2>&1 || true
@@ -137,14 +138,15 @@ case ${1:-} in
   --campaign)
     shift
     target=module
-    if [ "${1:-}" = --target ]; then
+    jobs=1
+    while [ "${1:-}" = --target ] || [ "${1:-}" = --jobs ]; do
       [ $# -ge 2 ] || usage
-      target=$2
+      if [ "$1" = --target ]; then target=$2; else jobs=$2; fi
       shift 2
-    fi
+    done
     fuzzer_of "$target" >/dev/null
     [ $# -ge 1 ] && [ $# -le 2 ] || usage
-    campaign "$target" "$1" "${2:-build-fuzz/campaign/$target}"
+    campaign "$target" "$jobs" "$1" "${2:-build-fuzz/campaign/$target}"
     exit
     ;;
   --minimize)
