@@ -14,7 +14,8 @@ void AudioInit(SoundOutput& output, LoopingSound& sound, StreamTiming& timing, T
   AudioReset(output.audio);
   output.audio.tickCallback = tickCallback;
   output.audio.tickContext = tickContext;
-  StreamInit(output.stream, sound, timing, RenderBlockRoutine, &output);
+  // The intro plays on without a device and picks one up when it turns up.
+  StreamInit(output.stream, sound, timing, RenderBlockRoutine, &output, WithoutDevice::kLookLater);
   // Set even when the stream failed: a failed stream is known by its own initialised flag.
   output.audio.audioOk = 1;
 }

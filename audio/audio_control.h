@@ -17,15 +17,16 @@ struct SoundOutput {
 };
 
 // Resets the voices, registers tickCallback(tickContext), sets up the stream and sets audioOk, also when
-// the stream could not be set up (the stream then does nothing: silence).
+// the stream could not be set up (the stream then does nothing: silence). Without a sound device the
+// stream runs silent, keeping the music's pace, and looks for one once a second (AudioKeepUp).
 void AudioInit(SoundOutput& output, LoopingSound& sound, StreamTiming& timing, TickCallback tickCallback,
                void* tickContext);
 
 // If audioOk: the stream starts (two blocks are rendered first, on this thread).
 void AudioStart(SoundOutput& output);
 
-// If audioOk: a device that went away is noticed and looked for again (StreamKeepUp); nowMs is a
-// millisecond clock. Called from the program's main loop.
+// If audioOk: a device that went away, or none at the start, is noticed and looked for again
+// (StreamKeepUp); nowMs is a millisecond clock. Called from the program's main loop.
 void AudioKeepUp(SoundOutput& output, uint32_t nowMs);
 
 // If audioOk: the stream stops; the stream thread has ended when it returns.

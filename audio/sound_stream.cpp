@@ -6,12 +6,19 @@
 
 namespace zelvo {
 
-void StreamInit(SoundStream& stream, LoopingSound& sound, StreamTiming& timing, FillRoutine fill, void* fillContext) {
+void StreamInit(SoundStream& stream, LoopingSound& sound, StreamTiming& timing, FillRoutine fill, void* fillContext,
+                WithoutDevice withoutDevice) {
   stream = SoundStream{};
   stream.fillCallback = fill;
   stream.fillContext = fillContext;
   stream.timing = &timing;
-  if (!sound.Open(kStreamBufferBytes)) return;   // no device: silent
+  if (!sound.Open(kStreamBufferBytes)) {
+    if (withoutDevice == WithoutDevice::kNoStream) return;   // no device: silent
+    // As if the device had been lost and looked for in vain: the music keeps its pace unheard, and a
+    // device that turns up later (a sound server started after the program) is picked up.
+    stream.deviceClosed = 1;
+    stream.silent = 1;
+  }
   stream.sound = &sound;
 
   // Without the wake, the thread or the beat the stream cannot run (with only the 500 ms fallback
@@ -37,10 +44,10 @@ void StreamStart(SoundStream& stream) {
   stream.fillCallback(stream.fillContext);
   stream.filledHalf = 1;
   stream.fillCallback(stream.fillContext);
-  stream.sound->Rewind();
+  if (stream.deviceClosed == 0) stream.sound->Rewind();
   stream.timing->StartThread();
   stream.timing->HoldTimerResolution(stream.timerPeriod);
-  stream.sound->Play();
+  if (stream.deviceClosed == 0) stream.sound->Play();
 }
 
 void StreamStop(SoundStream& stream) {
@@ -78,7 +85,7 @@ void HoldThread(SoundStream& stream) {
 
 void StreamHold(SoundStream& stream) {
   if (LoadFlag(stream.initialised) == 0) return;
-  stream.sound->Stop();
+  if (stream.deviceClosed == 0) stream.sound->Stop();
   HoldThread(stream);
 }
 
@@ -98,7 +105,7 @@ void StreamPlayOn(SoundStream& stream, bool refill) {
 
 void StreamRelease(SoundStream& stream) {
   if (stream.sound == nullptr) return;
-  stream.sound->Close();
+  if (stream.deviceClosed == 0) stream.sound->Close();
   stream.sound = nullptr;
 }
 

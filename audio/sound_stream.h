@@ -37,18 +37,27 @@ struct SoundStream {
   uint32_t initialised;          // 1 from a successful StreamInit until StreamStop
   uint32_t holdRequested;        // set by StreamHold: the stream thread polls no more until StreamPlayOn
   uint32_t polling;              // 1 while the stream thread polls (and refills); read by StreamHold
-  uint32_t silent;               // 1 while the device is lost: blocks are rendered into nothing on the beat
+  uint32_t silent;               // 1 while no device plays (lost, or none at the start): blocks are rendered
+                                 // into nothing on the beat
   uint32_t silentBeats;          // stream thread: beats since the last block rendered into nothing
-  uint32_t lookedAtMs;           // main thread: when the lost device was last looked for
-  uint32_t deviceClosed;         // main thread: 1 after a look that found no device (closed, none opened)
+  uint32_t lookedAtMs;           // main thread: when a device was last looked for
+  uint32_t deviceClosed;         // main thread: 1 while no device is open (a start or a look that found none)
 };
 
-// Clears the record and sets up the looping buffer, the wake, the held-back thread and the 40 ms beat. On
-// any failure everything made so far is undone and initialised stays 0: the program then runs silent.
-void StreamInit(SoundStream& stream, LoopingSound& sound, StreamTiming& timing, FillRoutine fill, void* fillContext);
+// What StreamInit does when no sound device opens.
+enum class WithoutDevice : uint8_t {
+  kNoStream,    // nothing is set up: the stream does nothing (for a player that will not play unheard)
+  kLookLater,   // the stream runs silent as after a loss, and StreamKeepUp looks for a device once a second
+};
+
+// Clears the record and sets up the looping buffer, the wake, the held-back thread and the 40 ms beat.
+// Without a device, as withoutDevice says. On any other failure everything made so far is undone and
+// initialised stays 0: the program then runs silent.
+void StreamInit(SoundStream& stream, LoopingSound& sound, StreamTiming& timing, FillRoutine fill, void* fillContext,
+                WithoutDevice withoutDevice = WithoutDevice::kNoStream);
 
 // If initialised: renders half 0 then half 1, rewinds, resumes the thread, asks for the 40 ms timer
-// resolution and starts looping playback.
+// resolution and starts looping playback (without a device: the halves go nowhere and nothing plays).
 void StreamStart(SoundStream& stream);
 
 // If initialised: stops playback, gives the resolution back, asks the thread to quit and waits for it
@@ -64,7 +73,7 @@ void StreamHold(SoundStream& stream);
 // then lets the stream thread poll again and plays on from the cursor.
 void StreamPlayOn(SoundStream& stream, bool refill);
 
-// Closes the device with its buffer and clears the reference; without a device nothing.
+// Closes the device with its buffer (unless none is open) and clears the reference; without one nothing.
 void StreamRelease(SoundStream& stream);
 
 // If initialised: writes one StreamBlock (35280 bytes) into the half named by filledHalf. A lost buffer is
@@ -75,7 +84,8 @@ void StreamWriteBlock(SoundStream& stream, const uint8_t* block);
 // Main thread, now and then (nowMs: a millisecond clock): when the device has gone away, the stream plays
 // on silent (a block rendered into nothing every fifth beat, so that the music keeps its pace); once a
 // second the device is closed and the default one opened anew, and when it opens both halves are rendered
-// from where the music has reached and played from there.
+// from where the music has reached and played from there. A stream that started without a device
+// (WithoutDevice::kLookLater) is silent from the start and looked for in the same way.
 void StreamKeepUp(SoundStream& stream, uint32_t nowMs);
 
 // One wake-up's work: reads the play cursor and, when it lies in the half filled last, flips filledHalf

@@ -227,14 +227,27 @@ TEST_F(IntroProgramTest, QuitAskedFromElsewhereGivesItsCodeAsExitCodeAfterTheWho
   }
 }
 
-TEST_F(IntroProgramTest, NoSoundDeviceRunsSilentWithoutAMessage) {
+// No sound device at the start: the intro runs silent without a message box and looks for one once a
+// second; one that turns up is played, from where the music has reached.
+TEST_F(IntroProgramTest, NoSoundDeviceRunsSilentWithoutAMessageAndTakesOneThatTurnsUp) {
   fake.sound.SetNoDevice(true);
+  int opensWithoutDevice = 0;
   const int code = Run({{1, [](FakeWindow& w) { w.Post(WindowEventKind::kActivated, 1); }},
-                        {4, [](FakeWindow& w) { w.Post(WindowEventKind::kEscape); }}});
+                        {3, [this, &opensWithoutDevice](FakeWindow& w) {
+                           opensWithoutDevice = fake.sound.Opens();
+                           fake.sound.SetNoDevice(false);
+                           w.clock += 1000;
+                         }},
+                        {6, [](FakeWindow& w) { w.Post(WindowEventKind::kEscape); }}});
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(fake.window.messages.empty());
-  EXPECT_FALSE(fake.timing.ThreadStarted());
+  EXPECT_TRUE(fake.timing.ThreadStarted());
+  EXPECT_EQ(opensWithoutDevice, 2) << "the start's, and the first look a second later";
+  EXPECT_EQ(fake.sound.Opens(), 3);
+  EXPECT_EQ(fake.log.Count("sound.Play"), 1);
+  EXPECT_GE(fake.sound.DoneWrites(), 2) << "both halves written for the device";
   EXPECT_GE(fake.screen.shownFrames, 4 + kShutdownFrames);
+  EXPECT_EQ(fake.sound.Misuse(), 0);
 }
 
 // A screen that does not open, also for a window that did not: its message, what the open got given

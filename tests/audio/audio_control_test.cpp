@@ -37,17 +37,38 @@ TEST_F(AudioControlTest, StartAndStopBeforeInitDoNothing) {
   EXPECT_TRUE(fake.log.Lines().empty());
 }
 
-TEST_F(AudioControlTest, NoSoundDeviceRunsSilentWithoutTicking) {
+// Without a sound device the stream runs silent at the music's pace: the start's twenty ticks and then ten
+// every fifth beat are rendered into nothing, and the device is looked for again.
+TEST_F(AudioControlTest, NoSoundDeviceRunsSilentAndKeepsLooking) {
   fake.sound.SetNoDevice(true);
+  fake.timing.RunBeatEvery(0);   // beats only when the test gives them
   AudioInit(output, fake.sound, fake.timing, TickCounter::Tick, &counter);
   EXPECT_EQ(output.audio.audioOk, 1u);
-  EXPECT_EQ(output.stream.initialised, 0u);
-  const size_t lines = fake.log.Lines().size();
+  EXPECT_EQ(output.stream.initialised, 1u);
   AudioStart(output);
+  EXPECT_EQ(counter.ticks, 20);
+  EXPECT_TRUE(fake.timing.ThreadStarted());
+  ASSERT_TRUE(fake.timing.WaitForWaiter(5000));   // the thread is in its first wait: beats count from here
+  for (int beat = 1; beat <= 5; ++beat) {
+    const int waits = fake.timing.Waits();
+    ASSERT_TRUE(fake.timing.BeatWhenWaiting(5000));
+    ASSERT_TRUE(fake.timing.WaitForWaits(waits + 1, 5000));
+  }
+  EXPECT_EQ(counter.ticks, 30);
+  EXPECT_EQ(fake.sound.Writes(), 0);
+  const int opens = fake.sound.Opens();
+  AudioKeepUp(output, 5000);
+  EXPECT_EQ(fake.sound.Opens(), opens + 1);
+  fake.sound.SetNoDevice(false);
+  AudioKeepUp(output, 6000);
+  EXPECT_TRUE(fake.sound.Playing());
+  EXPECT_EQ(counter.ticks, 50) << "both halves rendered for the device";
+  EXPECT_EQ(fake.sound.DoneWrites(), 2);
+  fake.timing.Beat();   // the stop need not wait for the thread's time-out
   AudioStop(output);
-  EXPECT_EQ(counter.ticks, 0);
-  EXPECT_EQ(fake.log.Lines().size(), lines);
-  EXPECT_FALSE(fake.timing.ThreadStarted());
+  EXPECT_TRUE(fake.timing.ThreadEnded());
+  EXPECT_FALSE(fake.sound.IsOpen());
+  EXPECT_EQ(fake.sound.Misuse(), 0);
 }
 
 TEST_F(AudioControlTest, InitResetsTheVoicesAndRegistersTheTickRoutine) {

@@ -26,8 +26,8 @@ TEST_F(SoundStreamTest, SetUpOpensTheLoopingBufferAndMakesTheHeldBackThreadAndTh
   EXPECT_EQ(filler->fills, 0);
 }
 
-// Each step of the set-up failing: nothing later is made, what was made is given back, the stream stays
-// silent, and start, stop and the block write do nothing.
+// Each step of the set-up failing: nothing later is made, what was made is given back (a device that
+// never opened is not closed), the stream stays silent, and start, stop and the block write do nothing.
 TEST_F(SoundStreamTest, EachSetUpFailureLeavesASilentStreamAndNothingBehind) {
   struct Case {
     const char* name;
@@ -35,12 +35,20 @@ TEST_F(SoundStreamTest, EachSetUpFailureLeavesASilentStreamAndNothingBehind) {
     bool soundOpened;
     bool wakeMade;     // made, so it has to be closed again
     bool threadMade;
+    WithoutDevice withoutDevice;
   };
   const Case cases[] = {
-      {"no sound device", [](FakePlatform& f) { f.sound.SetNoDevice(true); }, false, false, false},
-      {"wake", [](FakePlatform& f) { f.timing.failWake = true; }, true, false, false},
-      {"thread", [](FakePlatform& f) { f.timing.failThread = true; }, true, true, false},
-      {"beat", [](FakePlatform& f) { f.timing.failBeat = true; }, true, true, true},
+      {"no sound device", [](FakePlatform& f) { f.sound.SetNoDevice(true); }, false, false, false,
+       WithoutDevice::kNoStream},
+      {"wake", [](FakePlatform& f) { f.timing.failWake = true; }, true, false, false, WithoutDevice::kNoStream},
+      {"thread", [](FakePlatform& f) { f.timing.failThread = true; }, true, true, false, WithoutDevice::kNoStream},
+      {"beat", [](FakePlatform& f) { f.timing.failBeat = true; }, true, true, true, WithoutDevice::kNoStream},
+      {"no sound device to look for later, and no beat",
+       [](FakePlatform& f) {
+         f.sound.SetNoDevice(true);
+         f.timing.failBeat = true;
+       },
+       false, true, true, WithoutDevice::kLookLater},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -49,7 +57,7 @@ TEST_F(SoundStreamTest, EachSetUpFailureLeavesASilentStreamAndNothingBehind) {
     auto localStream = std::make_unique<SoundStream>();
     Filler localFiller{};
     localFiller.stream = localStream.get();
-    StreamInit(*localStream, local.sound, local.timing, Fill, &localFiller);
+    StreamInit(*localStream, local.sound, local.timing, Fill, &localFiller, c.withoutDevice);
     EXPECT_EQ(localStream->initialised, 0u);
     EXPECT_EQ(localStream->sound, nullptr);
     EXPECT_FALSE(local.sound.IsOpen());
@@ -167,6 +175,58 @@ TEST_F(SoundStreamTest, LostDevicePlaysOnSilentAndIsOpenedAgainOnceASecond) {
   EXPECT_EQ(fake.sound.Position(), 0u);
   EXPECT_TRUE(fake.sound.Playing());
   EXPECT_EQ(fake.sound.Misuse(), 0);
+}
+
+// A stream set up without a device for a program that plays on unheard: all but the device is made, the
+// start renders its halves into nothing and plays nothing, the music keeps its pace at one block every
+// fifth beat, and a device is looked for once a second as after a loss; the one that turns up gets both
+// halves rendered from where the music has reached, played from the start of the buffer.
+TEST_F(SoundStreamTest, WithoutADeviceAtTheStartPlaysOnSilentAndTakesOneThatTurnsUp) {
+  fake.sound.SetNoDevice(true);
+  filler->stream = &stream;
+  StreamInit(stream, fake.sound, fake.timing, Fill, filler.get(), WithoutDevice::kLookLater);
+  EXPECT_EQ(stream.initialised, 1u);
+  EXPECT_EQ(stream.silent, 1u);
+  EXPECT_FALSE(fake.sound.IsOpen());
+  EXPECT_TRUE(fake.timing.ThreadMade());
+  EXPECT_TRUE(fake.timing.Beating());
+
+  StreamStart(stream);
+  EXPECT_EQ(filler->fills, 2);
+  EXPECT_TRUE(fake.timing.ThreadStarted());
+  EXPECT_EQ(fake.timing.ResolutionHolds(), 1);
+  for (int beat = 0; beat < 12; ++beat) StreamWake(&stream);
+  EXPECT_EQ(filler->fills, 4) << "two blocks in twelve beats";
+  EXPECT_EQ(fake.sound.Writes(), 0) << "nothing written while silent";
+  EXPECT_EQ(fake.sound.PositionReads(), 0);
+
+  // Looked for once a second (the clock's start counts as the last look).
+  const struct { uint32_t nowMs; int opens; } looks[] = {{999, 1}, {1000, 2}, {1999, 2}, {2000, 3}};
+  for (const auto& look : looks) {
+    StreamKeepUp(stream, look.nowMs);
+    EXPECT_EQ(fake.sound.Opens(), look.opens) << "at " << look.nowMs << " ms";
+    EXPECT_EQ(stream.silent, 1u);
+    EXPECT_EQ(stream.holdRequested, 0u) << "on silent between the looks";
+  }
+  for (int beat = 0; beat < 5; ++beat) StreamWake(&stream);
+  EXPECT_EQ(filler->fills, 5);
+
+  fake.sound.SetNoDevice(false);
+  StreamKeepUp(stream, 3000);
+  EXPECT_EQ(fake.sound.Opens(), 4);
+  EXPECT_EQ(stream.silent, 0u);
+  EXPECT_TRUE(HalfHolds(0, 6));
+  EXPECT_TRUE(HalfHolds(1, 7));
+  EXPECT_EQ(fake.sound.Position(), 0u);
+  EXPECT_TRUE(fake.sound.Playing());
+  // From here on the stream refills as it does with a device from the start.
+  fake.sound.SetPlayPosition(kHalfBytes);
+  StreamWake(&stream);
+  EXPECT_TRUE(HalfHolds(0, 8));
+  StreamStop(stream);
+  EXPECT_FALSE(fake.sound.IsOpen());
+  EXPECT_EQ(fake.sound.Misuse(), 0);
+  EXPECT_EQ(fake.timing.Misuse(), 0);
 }
 
 TEST_F(SoundStreamTest, RefillWritesTheNewBlockIntoTheHalfJustPlayed) {

@@ -6,6 +6,9 @@
            song as fcplay renders it, from the point the music has reached meanwhile (not where it stopped).
            A SIGTERM then ends it with 0 within 2 s.
   stopped  the server is stopped with SIGSTOP while the intro plays: a SIGTERM still ends it with 0 within 2 s.
+  late     no server yet when the intro starts: it runs silent and says so in one line; the server is started
+           a few seconds later: the intro's stream appears within a few seconds, and what it plays from then
+           on is the song as fcplay renders it from the point the music has reached since the start.
 
 Usage: intro_device_test.py ZELVO FCPLAY WORKDIR CASE
 """
@@ -21,6 +24,7 @@ from pulse_session import FRAME, Pulse, place_in, squeeze, wait_for  # noqa: E40
 
 ZELVO, FCPLAY, WORK, CASE = sys.argv[1:5]
 RATE = 44100
+SILENT = "no sound device: the intro runs silent"
 
 
 def fail(message):
@@ -68,6 +72,61 @@ def ended_within(process, seconds):
         fail(f"exit code {process.returncode}")
 
 
+def said_silent(err):
+    """True once the intro has said on its error output that it runs silent."""
+    with open(err) as f:
+        return SILENT in f.read()
+
+
+def late(pulse, env):
+    """The case late: the intro starts without a server, which comes some seconds later."""
+    err = os.path.join(WORK, "err.txt")
+    intro = subprocess.Popen([ZELVO, "--window"], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                             stderr=open(err, "w"))
+    try:
+        wait_for(lambda: said_silent(err) or intro.poll() is not None, 30 * TIME_SCALE,
+                 "the intro did not say that it runs silent", fail)
+        silent = time.monotonic()   # about when the music started, unheard
+        time.sleep(3.0)
+        if intro.poll() is not None:
+            fail(f"the intro ended ({intro.returncode}) without a sound server")
+        pulse.start()
+        started = time.monotonic()
+        after = pulse.record("after.raw")
+        wait_for(lambda: pulse.streams() != "", 5 * TIME_SCALE, "no stream of the intro's on the server started late",
+                 fail)
+        back = time.monotonic()
+        print(f"stream there {back - started:.2f} s after the server came up, {back - silent:.2f} s into the music")
+        wait_for(lambda: os.path.getsize(after) > 4 * RATE * FRAME, 30, "the recorder got no sound", fail)
+        ended_within(intro, 2.0)
+        pulse.recorder.terminate()
+        pulse.recorder.wait(timeout=20)
+        with open(err) as f:
+            said = f.read()
+        if said != SILENT + "\n":
+            fail(f"the error output holds more or less than our one line: {said!r}")
+        reference = os.path.join(WORK, "reference.raw")
+        done = subprocess.run([FCPLAY, "--render", reference, "--seconds", "40"], capture_output=True, timeout=120)
+        if done.returncode != 0:
+            fail(f"fcplay could not render the song: {done.stderr!r}")
+        with open(reference, "rb") as f:
+            rendered = squeeze(f.read())
+        with open(after, "rb") as f:
+            heard = f.read()
+        # Heard from where the music has reached since it started unheard (give or take the 400 ms the
+        # stream renders ahead, the look for the device once a second and a busy machine), not from its start.
+        played = back - silent
+        frame, _ = place_in(rendered, heard, "from the server started late", int(played * RATE), fail)
+        resumed = frame / RATE
+        print(f"heard from {resumed:.2f} s of the song, {played:.2f} s after the music started")
+        if not played - 1.5 <= resumed <= played + 1.0:
+            fail(f"heard from {resumed:.2f} s of the song when the music had played {played:.2f} s")
+    finally:
+        if intro.poll() is None:
+            intro.kill()
+            intro.wait(timeout=20)
+
+
 def main():
     missing = [tool for tool in ("pulseaudio", "pactl", "parec", "Xvfb") if shutil.which(tool) is None]
     if missing:
@@ -79,10 +138,13 @@ def main():
     pulse = Pulse(WORK, fail)
     intro = None
     try:
-        pulse.start()
         env = dict(pulse.env)
         env["DISPLAY"] = display
         env.pop("SDL_VIDEODRIVER", None)
+        if CASE == "late":
+            late(pulse, env)
+            return
+        pulse.start()
         intro = subprocess.Popen([ZELVO, "--window"], env=env, stdin=subprocess.DEVNULL,
                                  stdout=subprocess.DEVNULL, stderr=open(os.path.join(WORK, "err.txt"), "w"))
         wait_for(lambda: pulse.streams() != "", 30, "no stream of the intro's on the sound server", fail)

@@ -73,15 +73,25 @@ TEST_F(MusicControlTest, StopEndsTheStreamThenClearsTheReplayer) {
   EXPECT_EQ(music.replayer.sequenceCount, 0u);
 }
 
-TEST_F(MusicControlTest, SilentWhenThereIsNoSoundDevice) {
+// Without a sound device the song plays on unheard: the two silent blocks of the start, then the song's
+// first ten ticks on the fifth beat, nothing written.
+TEST_F(MusicControlTest, WithoutASoundDeviceTheSongPlaysOnUnheard) {
   fake.sound.SetNoDevice(true);
+  fake.timing.RunBeatEvery(0);   // beats only when the test gives them
   MusicInit(music, fake.sound, fake.timing);
   ASSERT_TRUE(LoadModule(music.replayer, image.data(), image.size()).ok);
-  const uint8_t speedCounter = music.replayer.speedCounter;
   MusicStart(music);
   EXPECT_EQ(LoadFlag(music.replayer.musicPlaying), 1u);
-  EXPECT_EQ(music.replayer.speedCounter, speedCounter);   // never ticked: the song has not moved
-  EXPECT_FALSE(fake.timing.ThreadStarted());
+  EXPECT_EQ(music.replayer.voices[0].note, 0u) << "the start's blocks are silence";
+  ASSERT_TRUE(fake.timing.WaitForWaiter(5000));   // the thread is in its first wait: beats count from here
+  for (int beat = 1; beat <= 5; ++beat) {
+    const int waits = fake.timing.Waits();
+    ASSERT_TRUE(fake.timing.BeatWhenWaiting(5000));
+    ASSERT_TRUE(fake.timing.WaitForWaits(waits + 1, 5000));   // the thread is back in its wait
+  }
+  EXPECT_EQ(music.replayer.voices[0].note, 13u) << "the bass's first note has started";
+  EXPECT_EQ(fake.sound.Writes(), 0);
+  fake.timing.Beat();   // the stop need not wait for the thread's time-out
 }
 
 }  // namespace

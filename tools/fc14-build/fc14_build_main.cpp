@@ -14,6 +14,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/fc14-build/atomic_file.h"
@@ -56,17 +57,15 @@ int Decompile(const std::string& module, const std::string& folder) {
     std::fprintf(stderr, "fc14-build: %s: %s\n", module.c_str(), error.what());
     return 1;
   }
+  // All of the folder or none of it: a half-written source folder would build into another song.
+  std::vector<zelvo::FolderFile> files;
+  for (const zelvo::SourceFile& file : song.files) files.push_back({file.name, file.bytes.data(), file.bytes.size()});
+  for (const auto& [name, text] : {std::pair{"layout.txt", &song.texts.layout}, {"macros.txt", &song.texts.macros},
+                                   {"patterns.txt", &song.texts.patterns}, {"sequence.txt", &song.texts.sequence}}) {
+    files.push_back({name, text->data(), text->size()});
+  }
   try {
-    const std::filesystem::path root(folder);
-    std::filesystem::create_directories(root);
-    for (const zelvo::SourceFile& file : song.files) {
-      std::filesystem::create_directories((root / file.name).parent_path());
-      zelvo::WriteFileAtomically(root / file.name, file.bytes);
-    }
-    zelvo::WriteFileAtomically(root / "layout.txt", song.texts.layout);
-    zelvo::WriteFileAtomically(root / "macros.txt", song.texts.macros);
-    zelvo::WriteFileAtomically(root / "patterns.txt", song.texts.patterns);
-    zelvo::WriteFileAtomically(root / "sequence.txt", song.texts.sequence);
+    zelvo::WriteFolderAtomically(folder, files);
   } catch (const std::exception& error) {   // filesystem_error and runtime_error
     std::fprintf(stderr, "fc14-build: %s\n", error.what());
     return 1;

@@ -1,10 +1,8 @@
 // fcplay: plays and renders Future Composer 1.4 modules, or the intro's own song, and tells what a
 // module holds. The command line is in fcplay_options, renders in render_song.
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -15,6 +13,7 @@
 #include "player/module_facts.h"
 #include "tools/fcplay/fcplay_options.h"
 #include "tools/fcplay/playlist.h"
+#include "tools/fcplay/render_file.h"
 #include "tools/fcplay/render_song.h"
 #if ZELVO_LIVE_PLAYBACK
 #include "tools/fcplay/live_playback.h"
@@ -25,18 +24,12 @@ namespace {
 using namespace zelvo;
 using namespace zelvo::fcplay;
 
+// Writes the file whole or not at all, as a render is written: a file that was there stays as it was.
 bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    std::fprintf(stderr, "fcplay: %s: %s\n", path.c_str(), std::strerror(errno));
-    return false;
-  }
-  const bool ok = std::fwrite(data, 1, size, file) == size;
-  if (std::fclose(file) != 0 || !ok) {
-    std::fprintf(stderr, "fcplay: %s: write error\n", path.c_str());
-    return false;
-  }
-  return true;
+  std::string problem;
+  if (WriteWholeFile(path, data, size, problem)) return true;
+  std::fprintf(stderr, "fcplay: %s: %s\n", path.c_str(), problem.c_str());
+  return false;
 }
 
 // The facts with the loudness of one pass added: two lines of text, or two members before the JSON

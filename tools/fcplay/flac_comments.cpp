@@ -3,6 +3,10 @@
 
 #include <FLAC/metadata.h>
 
+#include <cerrno>
+
+#include "tools/fcplay/write_problem.h"
+
 namespace zelvo::fcplay {
 
 namespace {
@@ -57,9 +61,13 @@ bool WriteFlacComments(const std::string& path, const std::vector<std::pair<std:
       return false;
     }
   }
+  // Tags that outgrow the padding have libFLAC copy the whole file: a disk with room for the audio may
+  // have none for the copy.
+  errno = 0;
   if (!FLAC__metadata_chain_write(edit.chain, /*use_padding=*/true, /*preserve_file_stats=*/false)) {
     problem = std::string("cannot write the FLAC tags: ") +
-              FLAC__Metadata_ChainStatusString[FLAC__metadata_chain_status(edit.chain)];
+              (errno == ENOSPC ? WriteProblem(ENOSPC)
+                               : FLAC__Metadata_ChainStatusString[FLAC__metadata_chain_status(edit.chain)]);
     return false;
   }
   return true;

@@ -8,8 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <random>
+
+#include "tools/fcplay/write_problem.h"
 
 namespace zelvo::fcplay {
 
@@ -35,8 +36,6 @@ bool WriteBytes(int fd, const unsigned char* data, long size) {
   }
   return true;
 }
-
-const char* WriteProblem() { return errno == ENOSPC ? "no space left on the device" : std::strerror(errno); }
 
 }  // namespace
 
@@ -82,7 +81,7 @@ bool OggVorbisEncoder::Start(int fd, double quality,
   ogg_page page;
   while (ogg_stream_flush(&s.stream, &page) != 0) {   // the audio begins on a page of its own
     if (!WriteBytes(fd, page.header, page.header_len) || !WriteBytes(fd, page.body, page.body_len)) {
-      problem = WriteProblem();
+      problem = WriteProblem(errno);
       return false;
     }
   }
@@ -122,7 +121,7 @@ bool OggVorbisEncoder::Write(const int16_t* frames, size_t count, std::string& p
     }
     vorbis_analysis_wrote(&s.dsp, static_cast<int>(n));
     if (!Drain(s.dsp, s.block, s.stream, s.fd)) {
-      problem = WriteProblem();
+      problem = WriteProblem(errno);
       return false;
     }
     done += n;
@@ -134,13 +133,13 @@ bool OggVorbisEncoder::Finish(std::string& problem) {
   State& s = *state_;
   vorbis_analysis_wrote(&s.dsp, 0);
   if (!Drain(s.dsp, s.block, s.stream, s.fd)) {
-    problem = WriteProblem();
+    problem = WriteProblem(errno);
     return false;
   }
   ogg_page page;
   while (ogg_stream_flush(&s.stream, &page) != 0) {
     if (!WriteBytes(s.fd, page.header, page.header_len) || !WriteBytes(s.fd, page.body, page.body_len)) {
-      problem = WriteProblem();
+      problem = WriteProblem(errno);
       return false;
     }
   }

@@ -16,6 +16,7 @@
 #include "player/wav_header.h"
 #include "tools/fcplay/flac_comments.h"
 #include "tools/fcplay/ogg_vorbis_encoder.h"
+#include "tools/fcplay/write_problem.h"
 
 namespace zelvo::fcplay {
 
@@ -38,6 +39,32 @@ bool WriteAll(int fd, const void* data, size_t size) {
     size -= static_cast<size_t>(n);
   }
   return true;
+}
+
+// Opens what `path` is written through: a device or a pipe in place (it cannot be replaced by a rename),
+// anything else as a new temporary file beside it, whose name goes into `temporary`. -1 on failure.
+int OpenForWriting(const std::string& path, std::string& temporary) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string pattern = dir + "." + base + ".part-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = ::mkstemp(name.data());
+  if (fd >= 0) {
+    temporary = name.data();
+    ::fchmod(fd, 0644);   // mkstemp makes it private; a written file is for anyone to read
+  }
+  return fd;
+}
+
+// A libsndfile failure, just after the call that failed with errno cleared before it: a full disk said as
+// for every other file (libsndfile calls the FLAC encoder's failed first write a decoder problem), anything
+// else as libsndfile says it.
+std::string SndfileProblem(SNDFILE* file) {
+  return errno == ENOSPC ? WriteProblem(ENOSPC) : std::string(sf_strerror(file));
 }
 
 // The names of WAV's INFO list that libsndfile writes, for the Vorbis comment keys that have one.
@@ -102,6 +129,31 @@ bool SoundFileKindOf(const std::string& path, SoundFileKind& kind) {
   return true;
 }
 
+bool WriteWholeFile(const std::string& path, const uint8_t* data, size_t size, std::string& problem) {
+  std::string temporary;
+  const int fd = OpenForWriting(path, temporary);
+  if (fd < 0) {
+    problem = WriteProblem(errno);
+    return false;
+  }
+  // The data must be on disk before the rename makes it the target.
+  bool ok = WriteAll(fd, data, size) && (temporary.empty() || ::fsync(fd) == 0);
+  int error = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && !temporary.empty() && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    problem = WriteProblem(error);
+    if (!temporary.empty()) ::unlink(temporary.c_str());
+  }
+  return ok;
+}
+
 SoundFileWriter::SoundFileWriter() = default;
 
 SoundFileWriter::~SoundFileWriter() {
@@ -117,29 +169,9 @@ bool SoundFileWriter::Open(const std::string& path, SoundFileKind kind, uint64_t
     return false;
   }
   toStdout_ = path == "-";
-  struct stat info {};
-  const bool special = !toStdout_ && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
-  if (toStdout_) {
-    fd_ = STDOUT_FILENO;
-  } else if (special) {
-    // A device or a pipe is written in place: it cannot be replaced by a rename.
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  } else {
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::vector<char> name;
-    const std::string pattern = dir + "." + base + ".part-XXXXXX";
-    name.assign(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    fd_ = ::mkstemp(name.data());
-    if (fd_ >= 0) {
-      temporary_ = name.data();
-      ::fchmod(fd_, 0644);   // mkstemp makes it private; a rendered file is for anyone to read
-    }
-  }
+  fd_ = toStdout_ ? STDOUT_FILENO : OpenForWriting(path, temporary_);
   if (fd_ < 0) {
-    problem = std::strerror(errno);
+    problem = WriteProblem(errno);
     return false;
   }
   if (kind == SoundFileKind::kRaw) return true;
@@ -147,7 +179,7 @@ bool SoundFileWriter::Open(const std::string& path, SoundFileKind kind, uint64_t
     uint8_t header[kWavHeaderBytes];
     WriteWavHeader(header, static_cast<uint32_t>(frames * 4));
     if (!WriteAll(fd_, header, sizeof header)) {
-      problem = std::strerror(errno);
+      problem = WriteProblem(errno);
       return false;
     }
     kind_ = SoundFileKind::kRaw;   // the frames follow as they are
@@ -165,9 +197,10 @@ bool SoundFileWriter::Open(const std::string& path, SoundFileKind kind, uint64_t
     case SoundFileKind::kFlac: format.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16; break;
     default: format.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS; break;
   }
+  errno = 0;
   SNDFILE* file = sf_open_fd(fd_, SFM_WRITE, &format, SF_FALSE);
   if (file == nullptr) {
-    problem = sf_strerror(nullptr);
+    problem = SndfileProblem(nullptr);
     return false;
   }
   sndfile_ = file;
@@ -180,8 +213,9 @@ bool SoundFileWriter::Write(const int16_t* frames, size_t count, std::string& pr
   if (ogg_ != nullptr) return ogg_->Write(frames, count, problem);
   if (sndfile_ != nullptr) {
     auto* file = static_cast<SNDFILE*>(sndfile_);
+    errno = 0;
     if (sf_writef_short(file, frames, static_cast<sf_count_t>(count)) != static_cast<sf_count_t>(count)) {
-      problem = sf_strerror(file);
+      problem = SndfileProblem(file);
       return false;
     }
     return true;
@@ -197,7 +231,7 @@ bool SoundFileWriter::Write(const int16_t* frames, size_t count, std::string& pr
       bytes[2 * i + 1] = static_cast<uint8_t>(sample >> 8);
     }
     if (!WriteAll(fd_, bytes, 4 * n)) {
-      problem = errno == ENOSPC ? "no space left on the device" : std::strerror(errno);
+      problem = WriteProblem(errno);
       return false;
     }
     done += n;
@@ -207,10 +241,11 @@ bool SoundFileWriter::Write(const int16_t* frames, size_t count, std::string& pr
 
 bool SoundFileWriter::Finish(std::string& problem) {
   if (sndfile_ != nullptr) {
+    errno = 0;   // sf_close writes what the encoder still holds
     const int status = sf_close(static_cast<SNDFILE*>(sndfile_));
     sndfile_ = nullptr;
     if (status != 0) {
-      problem = sf_error_number(status);
+      problem = errno == ENOSPC ? WriteProblem(ENOSPC) : sf_error_number(status);
       return false;
     }
   }
@@ -229,7 +264,7 @@ bool SoundFileWriter::Finish(std::string& problem) {
   const bool closed = ::close(fd_) == 0;
   fd_ = -1;
   if (!synced || !closed) {
-    problem = std::strerror(synced ? errno : syncError);
+    problem = WriteProblem(synced ? errno : syncError);
     return false;
   }
   if (!flacComments_.empty() && !temporary_.empty()) {   // a device or a pipe written in place cannot be edited
@@ -240,7 +275,7 @@ bool SoundFileWriter::Finish(std::string& problem) {
     const bool ok = fd >= 0 && ::fsync(fd) == 0;
     if (fd >= 0) ::close(fd);
     if (!ok) {
-      problem = std::strerror(errno);
+      problem = WriteProblem(errno);
       return false;
     }
   }

@@ -28,6 +28,10 @@ struct SoundTags {
   uint64_t loopLength = 0;
 };
 
+// Writes `size` bytes to `path` as a sound file is written (under a temporary name renamed once complete;
+// a device or a pipe in place). False with a one-line reason in `problem`, and nothing under the name.
+bool WriteWholeFile(const std::string& path, const uint8_t* data, size_t size, std::string& problem);
+
 class OggVorbisEncoder;
 
 class SoundFileWriter {

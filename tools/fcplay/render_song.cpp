@@ -275,24 +275,6 @@ void StepStarts(const SongPlayer& player, const OutputLayout& layout, std::vecto
   }
 }
 
-// Writes `text` to `path` through a temporary file renamed at the end.
-bool WriteTextFile(const std::string& path, const std::string& text, std::string& problem) {
-  const std::string temporary = path + ".part-" + std::to_string(::getpid());
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) {
-    problem = std::strerror(errno);
-    return false;
-  }
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    problem = std::strerror(errno);
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
-}
-
 // Renders one module into `target` (or the parts that --intro-loop-split and --split-steps make of it)
 // with the voices of `muteMask` silent. Every file is named only once all are complete. Returns an exit
 // code; an interruption returns kExitRejected with the files abandoned.
@@ -410,7 +392,8 @@ int RenderOne(const PlaylistEntry& entry, const FcplayOptions& options, const st
                    target.c_str(), sheet.stepFrames.size() - kMaxCueIndexes);
     }
     failed = CuePath(target);
-    ok = WriteTextFile(failed, CueSheetText(sheet), problem);
+    const std::string text = CueSheetText(sheet);
+    ok = WriteWholeFile(failed, reinterpret_cast<const uint8_t*>(text.data()), text.size(), problem);
   }
   for (size_t i = 0; ok && i < writers.size(); ++i) {
     ok = writers[i]->Publish(problem);
@@ -496,10 +479,12 @@ int RenderPlaylist(const FcplayOptions& options, const std::vector<PlaylistEntry
   const bool directory = options.renderPath.back() == '/';
   const bool showProgress = !options.quiet && ::isatty(STDERR_FILENO) == 1;
   int status = kExitOk;
+  bool madeDirectory = false;
   if (!directory) {
     if (!playlist.empty()) status = RenderTarget(playlist.front(), options, options.renderPath, showProgress);
   } else {
-    if (::mkdir(options.renderPath.c_str(), 0755) != 0 && errno != EEXIST) {
+    madeDirectory = ::mkdir(options.renderPath.c_str(), 0755) == 0;
+    if (!madeDirectory && errno != EEXIST) {
       std::fprintf(stderr, "fcplay: %s: %s\n", options.renderPath.c_str(), std::strerror(errno));
       return kExitRejected;
     }
@@ -536,6 +521,8 @@ int RenderPlaylist(const FcplayOptions& options, const std::vector<PlaylistEntry
     for (std::thread& thread : threads) thread.join();
     status = worst.load();
   }
+  // A directory made for a render that wrote nothing goes again (rmdir leaves one that holds files).
+  if (madeDirectory && status != kExitOk) ::rmdir(options.renderPath.c_str());
   if (const int signal = gStopSignal.load(); signal != 0) {
     std::signal(signal, SIG_DFL);
     std::raise(signal);

@@ -207,7 +207,7 @@ TEST_F(FcplayRender, AFailedWriteLeavesNoFileAndKeepsTheOldOne) {
   std::filesystem::create_symlink("/dev/full", Path("full.wav"));
   const RunResult full = RunFcplay("--render " + Path("full.wav") + " --ticks 10");
   EXPECT_EQ(full.status, 1) << full.output;
-  EXPECT_NE(full.output.find("No space left"), std::string::npos) << full.output;
+  EXPECT_EQ(full.output, "fcplay: " + Path("full.wav") + ": no space left on the device\n");
 }
 
 TEST_F(FcplayRender, AnInterruptedRenderLeavesNothingBehind) {
