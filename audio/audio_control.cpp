@@ -14,8 +14,10 @@ void AudioInit(SoundOutput& output, LoopingSound& sound, StreamTiming& timing, T
   AudioReset(output.audio);
   output.audio.tickCallback = tickCallback;
   output.audio.tickContext = tickContext;
-  // The intro plays on without a device and picks one up when it turns up.
-  StreamInit(output.stream, sound, timing, RenderBlockRoutine, &output, WithoutDevice::kLookLater);
+  // Without a device the intro plays on silent, and picks one up when one turns up where the backend's
+  // devices can come and go.
+  StreamInit(output.stream, sound, timing, RenderBlockRoutine, &output,
+             sound.DeviceMayTurnUp() ? WithoutDevice::kLookLater : WithoutDevice::kNoStream);
   // Set even when the stream failed: a failed stream is known by its own initialised flag.
   output.audio.audioOk = 1;
 }

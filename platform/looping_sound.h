@@ -49,6 +49,10 @@ class LoopingSound {
   // while playing); the play position no longer moves. Stays true until Close. A backend whose device cannot
   // go away never says so.
   virtual bool Lost() { return false; }
+  // True when a device that is not there now (none at the open) may turn up later and be found by opening
+  // again: the intro then looks for one once a second. A backend whose devices are fixed for the life of
+  // the program says false, and a program that starts without a device stays silent.
+  virtual bool DeviceMayTurnUp() const { return false; }
 };
 
 }  // namespace zelvo

@@ -25,9 +25,12 @@ class FakeLoopingSound final : public LoopingSound {
   void Restore() override;
   void Close() override;
   bool Lost() override;
+  bool DeviceMayTurnUp() const override { return deviceMayTurnUp_; }
 
   // Script. There is no sound device: Open answers false.
   void SetNoDevice(bool none);
+  // Whether a missing device may turn up later (default: yes, as on SDL).
+  void SetDeviceMayTurnUp(bool may) { deviceMayTurnUp_ = may; }
   // The play position that every PlayPosition answers from now on (Rewind sets it to 0).
   void SetPlayPosition(uint32_t position);
   // Positions answered one per PlayPosition; when they run out the last one stays.
@@ -67,6 +70,7 @@ class FakeLoopingSound final : public LoopingSound {
   std::deque<uint32_t> positions_;
   uint32_t position_ = 0;
   bool noDevice_ = false;
+  bool deviceMayTurnUp_ = true;
   int loseNext_ = 0;
   bool loseAlways_ = false;
   bool failWrites_ = false;

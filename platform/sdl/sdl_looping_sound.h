@@ -55,6 +55,7 @@ class SdlLoopingSound final : public LoopingSound {
   // SDL says the device was removed (its status is no longer playing or paused), or it is playing and
   // the callback has not run for kSdlStallMs.
   bool Lost() override;
+  bool DeviceMayTurnUp() const override { return true; }   // a server started later, a device plugged in
 
   // True while a close or an open left to go on by itself has not ended: SDL's audio must not be shut
   // down then (SDL_Quit would wait for it).

@@ -71,6 +71,25 @@ TEST_F(AudioControlTest, NoSoundDeviceRunsSilentAndKeepsLooking) {
   EXPECT_EQ(fake.sound.Misuse(), 0);
 }
 
+// Where devices cannot come and go (DirectSound's are fixed for the program's life), a missing device means
+// no stream at all: nothing ticks and nothing is looked for.
+TEST_F(AudioControlTest, NoSoundDeviceWhereNoneCanTurnUpRunsSilentWithoutTicking) {
+  fake.sound.SetNoDevice(true);
+  fake.sound.SetDeviceMayTurnUp(false);
+  AudioInit(output, fake.sound, fake.timing, TickCounter::Tick, &counter);
+  EXPECT_EQ(output.audio.audioOk, 1u);
+  EXPECT_EQ(output.stream.initialised, 0u);
+  const size_t lines = fake.log.Lines().size();
+  const int opens = fake.sound.Opens();
+  AudioStart(output);
+  AudioKeepUp(output, 5000);
+  AudioStop(output);
+  EXPECT_EQ(counter.ticks, 0);
+  EXPECT_EQ(fake.log.Lines().size(), lines);
+  EXPECT_EQ(fake.sound.Opens(), opens);
+  EXPECT_FALSE(fake.timing.ThreadStarted());
+}
+
 TEST_F(AudioControlTest, InitResetsTheVoicesAndRegistersTheTickRoutine) {
   output.audio.voices[2].volume = 40;
   output.audio.voices[2].dmaOn = 1;
