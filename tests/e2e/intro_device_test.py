@@ -182,7 +182,7 @@ def main():
         with open(after, "rb") as f:
             heard_after = f.read()
         start, frames = place_in(rendered, heard_before, "before the loss", 0, fail)
-        stopped = start + frames   # about: the silences of a busy server are not counted
+        stopped = start + frames   # the last frame of the render heard before the loss
         # The music went on while silent: it plays on about as far past where the sound stopped as the
         # time without a server (give or take the 400 ms the stream renders ahead, the look for the device
         # once a second and a busy machine), not where it stopped.

@@ -91,9 +91,55 @@ def squeeze(data):
     return bytes(kept), frames
 
 
+# A busy server drops sound that came too late: pieces of up to a few hundred frames go missing from the
+# recording, at the client's write boundaries. The sound heard must be the render's in order, with at most
+# this many pieces left out, each at most this long: far less than a block of the stream (8820 frames), so a
+# block lost by the player still fails.
+MOST_DROPS = 32
+LONGEST_DROP = 2205 * FRAME   # 50 ms
+PROBE = 256 * FRAME            # what is looked for again in the render after a drop
+
+
+def common_prefix(a, a_at, b, b_at):
+    """Bytes that a from a_at and b from b_at have in common at their start, in whole frames."""
+    n, step = 0, 65536
+    while a_at + n < len(a) and b_at + n < len(b):
+        x, y = a[a_at + n:a_at + n + step], b[b_at + n:b_at + n + step]
+        if x == y and len(x) == step:
+            n += step
+            continue
+        m = 0
+        while m < min(len(x), len(y)) and x[m] == y[m]:
+            m += 1
+        n += m
+        break
+    return n - n % FRAME
+
+
+def follow(render, kept, at):
+    """Walks the sound kept through the render from byte at: the render's byte where it ends, or None when
+    it leaves the render other than by short drops."""
+    pos, drops = 0, 0
+    while True:
+        n = common_prefix(kept, pos, render, at)
+        pos, at = pos + n, at + n
+        if pos >= len(kept):
+            return at
+        if drops == MOST_DROPS:
+            return None
+        probe = kept[pos:pos + PROBE]
+        found = render.find(probe, at + FRAME, at + LONGEST_DROP + len(probe))
+        while found >= 0 and found % FRAME != 0:
+            found = render.find(probe, found + 1, at + LONGEST_DROP + len(probe))
+        if found < 0:
+            return None
+        drops, at = drops + 1, found
+
+
 def place_in(rendered, captured, what, near, fail):
-    """The frame of the render where the sound captured begins: the sound captured (its silences aside) is
-    found whole in the render, at the place nearest frame near where the render has it more than once."""
+    """The frame of the render where the sound captured begins, and the frames of the render it spans: the
+    sound captured (its silences aside) is found in the render, whole but for short pieces a busy server
+    dropped, at the place nearest frame near where the render has it more than once."""
     render_kept, render_frames = rendered
     kept, _ = squeeze(captured)
     if len(kept) < 44100 * FRAME:
@@ -101,11 +147,12 @@ def place_in(rendered, captured, what, near, fail):
     places = []
     at = render_kept.find(kept[:8192])
     while at >= 0:
-        if at % FRAME == 0 and render_kept[at:at + len(kept)] == kept:
-            places.append(render_frames[at // FRAME])
+        if at % FRAME == 0:
+            end = follow(render_kept, kept, at)
+            if end is not None:
+                first = render_frames[at // FRAME]
+                places.append((first, render_frames[end // FRAME - 1] - first + 1))
         at = render_kept.find(kept[:8192], at + 1)
     if not places:
         fail(f"{what}: the sound heard is not the render's")
-    return min(places, key=lambda frame: abs(frame - near)), len(kept) // FRAME
-
-
+    return min(places, key=lambda place: abs(place[0] - near))

@@ -477,7 +477,7 @@ def device_case():
         with open(after, "rb") as f:
             heard_after = f.read()
         start, frames = place_in(rendered, heard_before, "before the loss", 0, fail)
-        last = start + frames   # about: the silences of a busy server are not counted
+        last = start + frames   # the last frame of the render heard before the loss
         resumed, _ = place_in(rendered, heard_after, "after the return", last, fail)
         # Played on from where it stopped: give or take what the server held unheard when it died and the
         # silences while it ran short; never the outage (over 2 s).
