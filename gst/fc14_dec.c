@@ -29,6 +29,10 @@ struct _GstFc14Dec {
   GstElement parent;
   GstPad* sinkpad;
   GstPad* srcpad;
+  /* Starting the source task and deactivating the source pad take turns under it, so that the module's
+   * end of stream, arriving while the element goes down, cannot start the task after it was stopped. */
+  GMutex task_lock;
+  gboolean src_active;
 
   /* The streaming side: the sink's streaming thread fills `module` until its end (`complete`), then
    * the source task loads it and owns `song`. */
@@ -39,6 +43,7 @@ struct _GstFc14Dec {
   gboolean need_segment;
   gboolean discont;
   GstSegment segment;
+  guint64 stop_frame;       /* the first frame past the segment's stop, G_MAXUINT64 for none */
   guint32 seqnum;           /* of the last seek, carried by the segment and the end of stream */
 
   /* Under the object lock. */
@@ -82,8 +87,14 @@ static GstClockTime frames_to_time(guint64 frames) {
   return gst_util_uint64_scale_int(frames, GST_SECOND, ZELVO_FC14_SAMPLE_RATE);
 }
 
+/* The frame whose time span holds `time`. */
 static guint64 time_to_frames(GstClockTime time) {
   return gst_util_uint64_scale_int(time, ZELVO_FC14_SAMPLE_RATE, GST_SECOND);
+}
+
+/* The first frame whose time stamp is not before `time`: a stop at `time` ends just before it. */
+static guint64 time_to_frames_ceil(GstClockTime time) {
+  return gst_util_uint64_scale_int_ceil(time, ZELVO_FC14_SAMPLE_RATE, GST_SECOND);
 }
 
 /* Streaming side: hands changed properties to the handle and publishes the song's new length. */
@@ -120,6 +131,26 @@ static void push_end(GstFc14Dec* dec) {
   gst_pad_push_event(dec->srcpad, eos);
 }
 
+/* The end of the song or of the segment: a segment seek's segment ends with segment-done, on the bus for
+ * the application (which seeks on from there, e.g. to loop without a gap) and downstream; anything else
+ * with the end of stream. */
+static void finish_segment(GstFc14Dec* dec, guint64 end_frame) {
+  if ((dec->segment.flags & GST_SEGMENT_FLAG_SEGMENT) == 0) {
+    push_end(dec);
+    return;
+  }
+  const gint64 end = GST_CLOCK_TIME_IS_VALID(dec->segment.stop) ? (gint64)dec->segment.stop
+                                                                 : (gint64)frames_to_time(end_frame);
+  GstMessage* message = gst_message_new_segment_done(GST_OBJECT(dec), GST_FORMAT_TIME, end);
+  GstEvent* event = gst_event_new_segment_done(GST_FORMAT_TIME, end);
+  if (dec->seqnum != GST_SEQNUM_INVALID) {
+    gst_message_set_seqnum(message, dec->seqnum);
+    gst_event_set_seqnum(event, dec->seqnum);
+  }
+  gst_element_post_message(GST_ELEMENT(dec), message);
+  gst_pad_push_event(dec->srcpad, event);
+}
+
 static void push_stream_start(GstFc14Dec* dec) {
   gchar* id = gst_pad_create_stream_id(dec->srcpad, GST_ELEMENT(dec), NULL);
   GstEvent* start = gst_event_new_stream_start(id);
@@ -138,6 +169,16 @@ static void push_segment(GstFc14Dec* dec) {
 }
 
 static gboolean load_module(GstFc14Dec* dec);
+static void fc14dec_loop(gpointer user_data);
+
+/* Starts (or goes on with) the source task, unless the source pad is inactive or being deactivated: the
+ * element is going down, and that is no failure. */
+static gboolean start_task(GstFc14Dec* dec) {
+  g_mutex_lock(&dec->task_lock);
+  const gboolean ok = !dec->src_active || gst_pad_start_task(dec->srcpad, fc14dec_loop, dec->srcpad, NULL);
+  g_mutex_unlock(&dec->task_lock);
+  return ok;
+}
 
 /* The source task: loads the module on its first run, then one buffer per run, then the end of stream
  * when the song's length is played. */
@@ -168,17 +209,23 @@ static void fc14dec_loop(gpointer user_data) {
 
   zelvo_fc14_position position;
   zelvo_fc14_get_position(dec->song, &position);
+  /* The last buffer before the segment's stop ends at it. */
+  guint64 wanted = FRAMES_PER_BUFFER;
+  if (dec->stop_frame != G_MAXUINT64) wanted = position.frame < dec->stop_frame ? dec->stop_frame - position.frame : 0;
+  if (wanted > FRAMES_PER_BUFFER) wanted = FRAMES_PER_BUFFER;
   GstBuffer* buffer = gst_buffer_new_allocate(NULL, FRAMES_PER_BUFFER * BYTES_PER_FRAME, NULL);
   GstMapInfo map;
   gst_buffer_map(buffer, &map, GST_MAP_WRITE);
-  const int64_t frames = zelvo_fc14_render(dec->song, (int16_t*)(void*)map.data, FRAMES_PER_BUFFER);
+  const int64_t frames = wanted == 0 ? 0 : zelvo_fc14_render(dec->song, (int16_t*)(void*)map.data, (size_t)wanted);
   gst_buffer_unmap(buffer, &map);
   if (frames <= 0) {
     gst_buffer_unref(buffer);
     if (frames < 0) {
       GST_ELEMENT_ERROR(dec, STREAM, DECODE, ("FC14 rendering failed: %s", zelvo_fc14_error(dec->song)), (NULL));
+      push_end(dec);
+    } else {
+      finish_segment(dec, position.frame);
     }
-    push_end(dec);
     gst_pad_pause_task(pad);
     return;
   }
@@ -193,6 +240,7 @@ static void fc14dec_loop(gpointer user_data) {
     GST_BUFFER_FLAG_SET(buffer, GST_BUFFER_FLAG_DISCONT);
     dec->discont = FALSE;
   }
+  dec->segment.position = frames_to_time(end);
   GST_OBJECT_LOCK(dec);
   dec->position_frames = end;
   GST_OBJECT_UNLOCK(dec);
@@ -262,7 +310,7 @@ static gboolean fc14dec_sink_event(GstPad* pad, GstObject* parent, GstEvent* eve
   gboolean result = TRUE;
   if (GST_EVENT_TYPE(event) == GST_EVENT_EOS && !dec->complete) {
     dec->complete = TRUE;
-    result = gst_pad_start_task(dec->srcpad, fc14dec_loop, dec->srcpad, NULL);
+    result = start_task(dec);
   }
   /* Everything else of upstream's stream (its caps, segment, flushes) describes the module's bytes,
    * not our sound: the source task sends its own. */
@@ -299,7 +347,15 @@ static gboolean fc14dec_seek(GstFc14Dec* dec, GstEvent* event) {
   if (frame > total) frame = total;
 
   const gboolean flush = (flags & GST_SEEK_FLAG_FLUSH) != 0;
+  const gboolean segment_seek = (flags & GST_SEEK_FLAG_SEGMENT) != 0;
   const guint32 seqnum = gst_event_get_seqnum(event);
+  if (segment_seek) {
+    /* Bins hold back a segment-done until every element that started a segment has ended it. */
+    GstMessage* segment_start = gst_message_new_segment_start(GST_OBJECT(dec), GST_FORMAT_TIME,
+                                                              (gint64)frames_to_time(frame));
+    gst_message_set_seqnum(segment_start, seqnum);
+    gst_element_post_message(GST_ELEMENT(dec), segment_start);
+  }
   if (flush) {
     GstEvent* flush_start = gst_event_new_flush_start();
     gst_event_set_seqnum(flush_start, seqnum);
@@ -309,10 +365,25 @@ static gboolean fc14dec_seek(GstFc14Dec* dec, GstEvent* event) {
   }
 
   GST_PAD_STREAM_LOCK(dec->srcpad);
+  /* Without a flush the sinks' running time goes on: the new segment starts where the old one got to,
+   * so that a segment played again after its segment-done follows without a gap. */
+  guint64 base = 0;
+  if (!flush) {
+    guint64 reached = dec->segment.position;   /* the last buffer may reach a little past the stop */
+    if (GST_CLOCK_TIME_IS_VALID(dec->segment.stop) && reached > dec->segment.stop) reached = dec->segment.stop;
+    reached = gst_segment_to_running_time(&dec->segment, GST_FORMAT_TIME, reached);
+    if (GST_CLOCK_TIME_IS_VALID(reached)) base = reached;
+  }
   zelvo_fc14_seek_frame(dec->song, frame);
   gst_segment_init(&dec->segment, GST_FORMAT_TIME);
+  dec->segment.base = base;
   dec->segment.start = dec->segment.time = dec->segment.position = frames_to_time(frame);
-  if (stop_type == GST_SEEK_TYPE_SET && stop >= 0) dec->segment.stop = (guint64)stop;
+  if (segment_seek) dec->segment.flags |= GST_SEGMENT_FLAG_SEGMENT;
+  dec->stop_frame = G_MAXUINT64;
+  if (stop_type == GST_SEEK_TYPE_SET && stop >= 0) {
+    dec->segment.stop = (guint64)stop;
+    dec->stop_frame = time_to_frames_ceil((GstClockTime)stop);
+  }
   dec->seqnum = seqnum;
   dec->need_segment = TRUE;
   dec->discont = TRUE;
@@ -324,7 +395,7 @@ static gboolean fc14dec_seek(GstFc14Dec* dec, GstEvent* event) {
     gst_event_set_seqnum(flush_stop, seqnum);
     gst_pad_push_event(dec->srcpad, flush_stop);
   }
-  gst_pad_start_task(dec->srcpad, fc14dec_loop, dec->srcpad, NULL);
+  start_task(dec);
   GST_PAD_STREAM_UNLOCK(dec->srcpad);
   return TRUE;
 }
@@ -376,8 +447,11 @@ static gboolean fc14dec_src_query(GstPad* pad, GstObject* parent, GstQuery* quer
 }
 
 static gboolean fc14dec_src_activate_mode(GstPad* pad, GstObject* parent, GstPadMode mode, gboolean active) {
-  (void)parent;
+  GstFc14Dec* dec = GST_FC14_DEC(parent);
   if (mode != GST_PAD_MODE_PUSH) return FALSE;
+  g_mutex_lock(&dec->task_lock);
+  dec->src_active = active;
+  g_mutex_unlock(&dec->task_lock);
   return active ? TRUE : gst_pad_stop_task(pad);
 }
 
@@ -392,6 +466,7 @@ static void fc14dec_reset(GstFc14Dec* dec) {
   dec->discont = TRUE;
   dec->seqnum = GST_SEQNUM_INVALID;
   gst_segment_init(&dec->segment, GST_FORMAT_TIME);
+  dec->stop_frame = G_MAXUINT64;
   GST_OBJECT_LOCK(dec);
   dec->loaded = FALSE;
   dec->position_frames = 0;
@@ -443,6 +518,7 @@ static void fc14dec_finalize(GObject* object) {
   GstFc14Dec* dec = GST_FC14_DEC(object);
   zelvo_fc14_close(dec->song);
   g_byte_array_unref(dec->module);
+  g_mutex_clear(&dec->task_lock);
   G_OBJECT_CLASS(gst_fc14_dec_parent_class)->finalize(object);
 }
 
@@ -494,6 +570,7 @@ static void gst_fc14_dec_init(GstFc14Dec* dec) {
   gst_pad_use_fixed_caps(dec->srcpad);
   gst_element_add_pad(GST_ELEMENT(dec), dec->srcpad);
 
+  g_mutex_init(&dec->task_lock);
   dec->module = g_byte_array_new();
   dec->loops = DEFAULT_LOOPS;
   dec->stereo = DEFAULT_STEREO;
@@ -504,4 +581,5 @@ static void gst_fc14_dec_init(GstFc14Dec* dec) {
   dec->settings_changed = TRUE;
   dec->seqnum = GST_SEQNUM_INVALID;
   gst_segment_init(&dec->segment, GST_FORMAT_TIME);
+  dec->stop_frame = G_MAXUINT64;
 }
