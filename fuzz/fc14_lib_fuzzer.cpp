@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "replayer/fc14_format.h"
 #include "zelvo/fc14.h"
 
 namespace {
@@ -122,32 +121,6 @@ void SetOption(zelvo_fc14* song, Script& script) {
   RequireTexts(song, status);
 }
 
-uint32_t Read32(const uint8_t* p) {
-  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
-}
-
-// True when every table and the sample data that a header of a checked module describes start behind
-// its sequence (an empty table may point anywhere).
-bool TablesBehindSequence(const uint8_t* header) {
-  using namespace zelvo;
-  const uint64_t firstFree = kSequenceStart + Read32(header + kSequenceLengthField);
-  bool anySamples = false;
-  for (int s = 0; s < kSampleCount; ++s) {
-    const uint8_t* length = header + kSampleDefinitionsField + kSampleDefinitionBytes * static_cast<size_t>(s);
-    anySamples = anySamples || (length[0] << 8 | length[1]) >= kShortestWaveformWords;
-  }
-  for (int w = 0; w < kWavetableCount; ++w) {
-    anySamples = anySamples || header[kWavetableLengthsField + static_cast<size_t>(w)] >= kShortestWaveformWords;
-  }
-  const struct { size_t offset, length; } tables[] = {{kPatternOffsetField, kPatternLengthField},
-                                                      {kFrequencyOffsetField, kFrequencyLengthField},
-                                                      {kVolumeOffsetField, kVolumeLengthField}};
-  for (const auto& t : tables) {
-    if (Read32(header + t.length) >= kMacroBytes && Read32(header + t.offset) < firstFree) return false;
-  }
-  return !anySamples || Read32(header + kSampleDataOffsetField) >= firstFree;
-}
-
 // The song's lengths agree with each other and with the facts.
 void CheckLengths(zelvo_fc14* song, const zelvo_fc14_info& info) {
   uint64_t ticks = 0, frames = 0, loopStart = 0, loopFrames = 0;
@@ -165,9 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* reason = nullptr;
   const int checked = zelvo_fc14_check(data, size, &reason);
   Require(reason != nullptr);
-  // The probe only looks at the header: whatever the whole check takes, it lets through, unless a table
-  // lies inside the header or the sequence (the check allows that; no editor writes it).
-  if (checked == ZELVO_FC14_OK && TablesBehindSequence(data)) {
+  // The probe only looks at the header: whatever the whole check takes, it lets through.
+  if (checked == ZELVO_FC14_OK) {
     Require(zelvo_fc14_probe(data, ZELVO_FC14_PROBE_BYTES) == ZELVO_FC14_OK);
   }
   zelvo_fc14* song = nullptr;

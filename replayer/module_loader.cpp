@@ -135,24 +135,16 @@ ModuleCheck CheckModule(const uint8_t* image, size_t size) {
 }
 
 bool ProbeModuleHeader(const uint8_t* header, size_t size) {
+  // What the loader checks from the header alone, so that every module it plays passes: where the tables
+  // lie can only be judged against the whole file.
   if (header == nullptr || size < kModuleHeaderBytes) return false;
   if (std::memcmp(header, kModuleMagic, kModuleMagicBytes) != 0) return false;
   const uint32_t entries = Read32(header + kSequenceLengthField) / kSequenceEntryBytes;
   if (entries == 0 || entries > kMostSequenceEntries) return false;
-  const uint32_t firstFree = kSequenceStart + entries * kSequenceEntryBytes;
-  // A non-empty table lies behind the header and the sequence; an empty one may point anywhere.
-  for (const auto& [offsetField, lengthField] : {std::pair{kPatternOffsetField, kPatternLengthField},
-                                                 std::pair{kFrequencyOffsetField, kFrequencyLengthField},
-                                                 std::pair{kVolumeOffsetField, kVolumeLengthField}}) {
-    const uint32_t count = Read32(header + lengthField) / kMacroBytes;
-    if (count > kMostTableEntries) return false;
-    if (count != 0 && Read32(header + offsetField) < firstFree) return false;
+  for (const size_t lengthField : {kPatternLengthField, kFrequencyLengthField, kVolumeLengthField}) {
+    if (Read32(header + lengthField) / kMacroBytes > kMostTableEntries) return false;
   }
-  // The sample definitions are in the header too: their bytes must fit the replayer, and sample data
-  // that is there lies behind the sequence (none at all may point anywhere, as for the tables).
-  const uint64_t sampleBytes = SampleDataBytes(header);
-  if (sampleBytes > kMostSampleDataBytes) return false;
-  return sampleBytes == 0 || Read32(header + kSampleDataOffsetField) >= firstFree;
+  return SampleDataBytes(header) <= kMostSampleDataBytes;
 }
 
 ModuleCheck LoadModule(Replayer& replayer, const uint8_t* image, size_t size) {

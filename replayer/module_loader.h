@@ -20,8 +20,9 @@ struct ModuleCheck {
 ModuleCheck CheckModule(const uint8_t* image, size_t size);
 
 // Tells from the first `size` bytes of a file alone (its length may be unknown) whether it may be a
-// module: the magic, and a header whose counts fit and whose tables could lie behind the sequence.
-// False below kModuleHeaderBytes; true does not promise that CheckModule accepts the whole file.
+// module: the magic, and a header whose counts and sample data fit the replayer (all that CheckModule
+// judges from the header alone, so any module it accepts passes). False below kModuleHeaderBytes; true does
+// not promise that CheckModule accepts the whole file.
 bool ProbeModuleHeader(const uint8_t* header, size_t size);
 
 // Loads a checked image; precondition: the Replayer was just reset (MusicInit or ReplayerReset).

@@ -123,23 +123,21 @@ TEST(Fc14Api, ProbeJudgesTheHeaderAlone) {
       {"one byte short of a header", Bytes(header.begin(), header.end() - 1), ZELVO_FC14_E_REJECTED},
       {"a wrong magic", wrongMagic, ZELVO_FC14_E_REJECTED},
       {"no sequence entry", changed(4, 12), ZELVO_FC14_E_REJECTED},
-      {"a sequence reaching over the patterns", changed(4, 256 * 13), ZELVO_FC14_E_REJECTED},
       {"257 sequence entries", changed(4, 257 * 13), ZELVO_FC14_E_REJECTED},
       {"256 patterns", changed(12, 256 * 64), ZELVO_FC14_E_REJECTED},
       {"256 frequency macros", changed(20, 256 * 64), ZELVO_FC14_E_REJECTED},
       {"256 volume macros", changed(28, 256 * 64), ZELVO_FC14_E_REJECTED},
-      {"patterns inside the header", changed(8, 100), ZELVO_FC14_E_REJECTED},
-      {"volume macros inside the header", changed(24, 0), ZELVO_FC14_E_REJECTED},
-      {"sample data inside the header", changed(32, 179), ZELVO_FC14_E_REJECTED},
+      // Where the tables lie is judged only against the whole file: the loader plays a module whose
+      // tables overlap its header, so the probe takes one.
+      {"patterns inside the header", changed(8, 100), ZELVO_FC14_OK},
+      {"volume macros inside the header", changed(24, 0), ZELVO_FC14_OK},
+      {"sample data inside the header", changed(32, 179), ZELVO_FC14_OK},
+      {"a sequence reaching over the patterns", changed(4, 256 * 13), ZELVO_FC14_OK},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(zelvo_fc14_probe(c.bytes.data(), c.bytes.size()), c.status) << c.name;
   }
-  // An empty table may point anywhere, as the loader reads nothing of it.
-  Bytes noPatterns = changed(12, 63);
-  Put32(noPatterns, 8, 0);
-  EXPECT_EQ(zelvo_fc14_probe(noPatterns.data(), noPatterns.size()), ZELVO_FC14_OK);
-  // The same for sample data: a module without samples and wavetables whose offset field is 0 loads.
+  // A module without samples and wavetables whose sample-data offset is 0 loads, and passes.
   Bytes noSamples = changed(32, 0);
   std::fill(noSamples.begin() + 40, noSamples.end(), 0);   // the sample definitions and wavetable lengths
   EXPECT_EQ(zelvo_fc14_probe(noSamples.data(), noSamples.size()), ZELVO_FC14_OK);

@@ -95,9 +95,10 @@ ZELVO_FC14_API int zelvo_fc14_check(const void* data, size_t size, const char** 
 #define ZELVO_FC14_PROBE_BYTES 180
 
 /* Tells from the first size bytes of a file alone (its length may be unknown) whether it may be an FC14
- * module: ZELVO_FC14_OK when the magic is there and the header's counts and table offsets could be those of
- * one, else ZELVO_FC14_E_REJECTED, always for size < ZELVO_FC14_PROBE_BYTES (ZELVO_FC14_E_ARGUMENT for data
- * NULL with size > 0). For type finders; only zelvo_fc14_check judges a whole module. Since 1.1. */
+ * module: ZELVO_FC14_OK when the magic is there and the header's counts and sample data are within the
+ * format's limits (every module zelvo_fc14_check accepts passes), else ZELVO_FC14_E_REJECTED, always for
+ * size < ZELVO_FC14_PROBE_BYTES (ZELVO_FC14_E_ARGUMENT for data NULL with size > 0). For type finders; only
+ * zelvo_fc14_check judges a whole module. Since 1.1. */
 ZELVO_FC14_API int zelvo_fc14_probe(const void* data, size_t size);
 
 /* Returns a new handle that holds no module yet, or NULL when out of memory. */
