@@ -245,6 +245,34 @@ static void change_while_pulling(Pipeline* p, GstState state) {
   p->playing = state == GST_STATE_PLAYING;
 }
 
+/* Waits until a pause has prerolled, taking meanwhile the buffers that came before it: near the song's end
+ * the appsink holds its end of stream until its queue is empty, and that end of stream is what completes
+ * the pause when no buffer is left to preroll on. (An application that plays takes them as well.) */
+static void settle_pulling(Pipeline* p) {
+  run.call = "gst_element_get_state while pulling";
+  const gint64 deadline = g_get_monotonic_time() + WAIT / GST_USECOND;
+  for (;;) {
+    GstState state, pending;
+    const GstStateChangeReturn result = gst_element_get_state(p->pipeline, &state, &pending, 10 * GST_MSECOND);
+    if (result == GST_STATE_CHANGE_FAILURE) {
+      drain_bus(p);
+      fail(p, "the state change failed");
+    }
+    if (result != GST_STATE_CHANGE_ASYNC) break;
+    if (g_get_monotonic_time() > deadline) {
+      fail(p, "still going to %s after 20 s", gst_element_state_get_name(pending));
+    }
+    GstSample* sample = p->eos ? NULL : gst_app_sink_try_pull_sample(p->sink, 0);
+    if (sample != NULL) {
+      check_buffer(p, gst_sample_get_buffer(sample), p->next_frame);
+      gst_sample_unref(sample);
+    } else if (!p->eos && gst_app_sink_is_eos(p->sink)) {
+      reached_end(p);
+    }
+  }
+  drain_bus(p);
+}
+
 /* Sends a seek and returns its sequence number (segment-done carries it). */
 static guint32 seek(Pipeline* p, GstSeekFlags flags, GstClockTime start, GstClockTime stop) {
   GstEvent* event = gst_event_new_seek(1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, (gint64)start,
@@ -348,7 +376,7 @@ static void op_flip(Pipeline* p, GRand* rand) {
     pull_some(p, (guint)g_rand_int_range(rand, 0, 3));
     change_while_pulling(p, GST_STATE_PAUSED);
     /* A stream stopped at segment-done has nothing left to preroll on until the next seek. */
-    if (!p->segment_done) settle(p);
+    if (!p->segment_done) settle_pulling(p);
     if (g_rand_boolean(rand)) return;   /* stays paused until a later operation */
   }
   change_while_pulling(p, GST_STATE_PLAYING);
