@@ -78,6 +78,16 @@ def said_silent(err):
         return SILENT in f.read()
 
 
+def rendered_song():
+    """The song's first 40 s as fcplay renders it, squeezed (its silent frames left out, as in a recording)."""
+    reference = os.path.join(WORK, "reference.raw")
+    done = subprocess.run([FCPLAY, "--render", reference, "--seconds", "40"], capture_output=True, timeout=120)
+    if done.returncode != 0:
+        fail(f"fcplay could not render the song: {done.stderr!r}")
+    with open(reference, "rb") as f:
+        return squeeze(f.read())
+
+
 def late(pulse, env):
     """The case late: the intro starts without a server, which comes some seconds later."""
     err = os.path.join(WORK, "err.txt")
@@ -105,12 +115,7 @@ def late(pulse, env):
             said = f.read()
         if said != SILENT + "\n":
             fail(f"the error output holds more or less than our one line: {said!r}")
-        reference = os.path.join(WORK, "reference.raw")
-        done = subprocess.run([FCPLAY, "--render", reference, "--seconds", "40"], capture_output=True, timeout=120)
-        if done.returncode != 0:
-            fail(f"fcplay could not render the song: {done.stderr!r}")
-        with open(reference, "rb") as f:
-            rendered = squeeze(f.read())
+        rendered = rendered_song()
         with open(after, "rb") as f:
             heard = f.read()
         # Heard from where the music has reached since it started unheard (give or take the 400 ms the
@@ -171,12 +176,7 @@ def main():
         ended_within(intro, 2.0)
         pulse.recorder.terminate()
         pulse.recorder.wait(timeout=20)
-        reference = os.path.join(WORK, "reference.raw")
-        done = subprocess.run([FCPLAY, "--render", reference, "--seconds", "40"], capture_output=True, timeout=120)
-        if done.returncode != 0:
-            fail(f"fcplay could not render the song: {done.stderr!r}")
-        with open(reference, "rb") as f:
-            rendered = squeeze(f.read())
+        rendered = rendered_song()
         with open(before, "rb") as f:
             heard_before = f.read()
         with open(after, "rb") as f:

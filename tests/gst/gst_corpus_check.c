@@ -10,6 +10,8 @@
 #include <string.h>
 #include <zelvo/fc14.h>
 
+#include "gst_needed_elements.h"
+
 #define RATE 44100
 #define BYTES_PER_FRAME 4
 #define WAIT (20 * GST_SECOND)
@@ -171,27 +173,7 @@ static void check_file(const char* path) {
 
 static gint compare_names(gconstpointer a, gconstpointer b) { return strcmp(a, b); }
 
-/* Exit status 77 (skipped) when one of GStreamer's own elements is not installed; 1 when fc14dec is not
- * there, since then the plugin of this build did not load. */
-static int missing_elements(void) {
-  static const char* const needed[] = {"filesrc", "decodebin", "fakesink"};
-  for (size_t i = 0; i < G_N_ELEMENTS(needed); ++i) {
-    GstElementFactory* factory = gst_element_factory_find(needed[i]);
-    if (factory == NULL) {
-      printf("SKIP: GStreamer's %s is not installed (scripts/setup.sh gstreamer installs it)\n", needed[i]);
-      return 77;
-    }
-    gst_object_unref(factory);
-  }
-  GstElementFactory* decoder = gst_element_factory_find("fc14dec");
-  if (decoder == NULL) {
-    fprintf(stderr, "gst_corpus_check: fc14dec is not there: the plugin in GST_PLUGIN_PATH did not load "
-            "(GST_DEBUG=GST_PLUGIN_LOADING:4 tells why)\n");
-    return 1;
-  }
-  gst_object_unref(decoder);
-  return 0;
-}
+static const char* const needed_elements[] = {"filesrc", "decodebin", "fakesink"};
 
 int main(int argc, char** argv) {
   gst_init(&argc, &argv);
@@ -199,7 +181,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: gst_corpus_check FILE|DIR...\n");
     return 2;
   }
-  const int missing = missing_elements();
+  const int missing = missing_elements("gst_corpus_check", needed_elements, G_N_ELEMENTS(needed_elements));
   if (missing != 0) return missing;
   GPtrArray* files = g_ptr_array_new_with_free_func(g_free);
   for (int i = 1; i < argc; ++i) {

@@ -11,22 +11,13 @@
 #include <system_error>
 #include <utility>
 
+#include "tools/common/write_all.h"
+
 namespace zelvo {
 namespace {
 
 std::runtime_error CannotWrite(const std::filesystem::path& path, const std::string& reason) {
   return std::runtime_error("cannot write " + path.string() + ": " + reason);
-}
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 // Writes the bytes to a temporary file beside path and syncs them to disk: its name. On a failure the
@@ -37,7 +28,7 @@ std::filesystem::path WriteTemporary(const std::filesystem::path& path, const vo
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) throw CannotWrite(path, std::strerror(errno));
   // Synced before the rename: the name never stands for data that a crash could still take away.
-  bool ok = WriteAll(fd, static_cast<const char*>(data), size) && ::fsync(fd) == 0;
+  bool ok = tools::WriteAll(fd, data, size) && ::fsync(fd) == 0;
   int error = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;

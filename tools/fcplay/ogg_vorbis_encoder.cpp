@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <random>
 
+#include "tools/common/write_all.h"
 #include "tools/fcplay/write_problem.h"
 
 namespace zelvo::fcplay {
@@ -26,15 +27,10 @@ struct OggVorbisEncoder::State {
 
 namespace {
 
-bool WriteBytes(int fd, const unsigned char* data, long size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= n;
-  }
-  return true;
+// One Ogg page, its header and its body.
+bool WritePage(int fd, const ogg_page& page) {
+  return tools::WriteAll(fd, page.header, static_cast<size_t>(page.header_len)) &&
+         tools::WriteAll(fd, page.body, static_cast<size_t>(page.body_len));
 }
 
 }  // namespace
@@ -80,7 +76,7 @@ bool OggVorbisEncoder::Start(int fd, double quality,
   ogg_stream_packetin(&s.stream, &codebooks);
   ogg_page page;
   while (ogg_stream_flush(&s.stream, &page) != 0) {   // the audio begins on a page of its own
-    if (!WriteBytes(fd, page.header, page.header_len) || !WriteBytes(fd, page.body, page.body_len)) {
+    if (!WritePage(fd, page)) {
       problem = WriteProblem(errno);
       return false;
     }
@@ -100,7 +96,7 @@ bool Drain(vorbis_dsp_state& dsp, vorbis_block& block, ogg_stream_state& stream,
       ogg_stream_packetin(&stream, &packet);
       ogg_page page;
       while (ogg_stream_pageout(&stream, &page) != 0) {
-        if (!WriteBytes(fd, page.header, page.header_len) || !WriteBytes(fd, page.body, page.body_len)) return false;
+        if (!WritePage(fd, page)) return false;
       }
     }
   }
@@ -138,7 +134,7 @@ bool OggVorbisEncoder::Finish(std::string& problem) {
   }
   ogg_page page;
   while (ogg_stream_flush(&s.stream, &page) != 0) {
-    if (!WriteBytes(s.fd, page.header, page.header_len) || !WriteBytes(s.fd, page.body, page.body_len)) {
+    if (!WritePage(s.fd, page)) {
       problem = WriteProblem(errno);
       return false;
     }

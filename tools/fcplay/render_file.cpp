@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "player/wav_header.h"
+#include "tools/common/write_all.h"
 #include "tools/fcplay/flac_comments.h"
 #include "tools/fcplay/ogg_vorbis_encoder.h"
 #include "tools/fcplay/write_problem.h"
@@ -27,18 +28,6 @@ constexpr uint64_t kMaxWavDataBytes = 0xFFFFFFFFull - 36;
 
 bool EndsWith(const std::string& text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-bool WriteAll(int fd, const void* data, size_t size) {
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(fd, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 // Opens what `path` is written through: a device or a pipe in place (it cannot be replaced by a rename),
@@ -137,7 +126,7 @@ bool WriteWholeFile(const std::string& path, const uint8_t* data, size_t size, s
     return false;
   }
   // The data must be on disk before the rename makes it the target.
-  bool ok = WriteAll(fd, data, size) && (temporary.empty() || ::fsync(fd) == 0);
+  bool ok = tools::WriteAll(fd, data, size) && (temporary.empty() || ::fsync(fd) == 0);
   int error = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
@@ -178,7 +167,7 @@ bool SoundFileWriter::Open(const std::string& path, SoundFileKind kind, uint64_t
   if (toStdout_) {   // a stream cannot be sought back: the header carries the known length at once
     uint8_t header[kWavHeaderBytes];
     WriteWavHeader(header, static_cast<uint32_t>(frames * 4));
-    if (!WriteAll(fd_, header, sizeof header)) {
+    if (!tools::WriteAll(fd_, header, sizeof header)) {
       problem = WriteProblem(errno);
       return false;
     }
@@ -230,7 +219,7 @@ bool SoundFileWriter::Write(const int16_t* frames, size_t count, std::string& pr
       bytes[2 * i] = static_cast<uint8_t>(sample);
       bytes[2 * i + 1] = static_cast<uint8_t>(sample >> 8);
     }
-    if (!WriteAll(fd_, bytes, 4 * n)) {
+    if (!tools::WriteAll(fd_, bytes, 4 * n)) {
       problem = WriteProblem(errno);
       return false;
     }
