@@ -12,6 +12,95 @@ bool FadeTouches(const FadeWindow& fade, uint64_t firstFrame, int frames) {
   return fade.fadeFrames != 0 && firstFrame + static_cast<uint64_t>(frames) > fade.endFrame - fade.fadeFrames;
 }
 
+// Clips a sample's upper bits to 16 bits, counting the samples that did not fit.
+inline int16_t ClipSample(int64_t sum, uint64_t& clipped) {
+  const int64_t v = sum >> 16;
+  const int64_t c = v < INT16_MIN ? INT16_MIN : (v > INT16_MAX ? INT16_MAX : v);
+  clipped += static_cast<uint64_t>(c != v);
+  return static_cast<int16_t>(c);
+}
+
+// Separation, filters, gain and clipping, both channels together: the filters' recursions leave the
+// processor idle between their steps, and the other channel and stages fill it. Two passes over the
+// block, with the LED filter in the second, keep every filter's memory in registers.
+// kLowPass is the machine's low-pass (null: no machine filter).
+template <bool kStereo, const FirstOrderCoefficients* kLowPass, bool kLed, bool kGain>
+void ProcessFrames(OutputStage& stage, const MixFrame* sums, int frames, int16_t* out) {
+  const int64_t same = stage.sameWeight;
+  ChannelFilterState& l = stage.filters.channels[0];
+  ChannelFilterState& r = stage.filters.channels[1];
+  int64_t* const left = stage.left;
+  int64_t* const right = stage.right;
+  {
+    FirstOrderState lh = l.highPass, ll = l.lowPass, rh = r.highPass, rl = r.lowPass;
+    for (int f = 0; f < frames; ++f) {
+      int64_t x = sums[f].left;
+      int64_t y = sums[f].right;
+      if constexpr (kStereo) {
+        const int64_t d = (x - y) * same;
+        const int64_t mixedLeft = ((y << kStereoWeightBits) + d) >> kStereoWeightBits;
+        y = ((x << kStereoWeightBits) - d) >> kStereoWeightBits;
+        x = mixedLeft;
+      }
+      if constexpr (kLowPass != nullptr) {
+        x = FilterSample(*kLowPass, ll, FilterSample(kHighPass, lh, x));
+        y = FilterSample(*kLowPass, rl, FilterSample(kHighPass, rh, y));
+      }
+      left[f] = x;
+      right[f] = y;
+    }
+    l.highPass = lh;
+    l.lowPass = ll;
+    r.highPass = rh;
+    r.lowPass = rl;
+  }
+  const int64_t factor = stage.gainFactor;
+  SecondOrderState le = l.led, re = r.led;
+  uint64_t clipped = 0;
+  for (int f = 0; f < frames; ++f) {
+    int64_t x = left[f];
+    int64_t y = right[f];
+    if constexpr (kLed) {
+      x = FilterSample(kLedLowPass, le, x);
+      y = FilterSample(kLedLowPass, re, y);
+    }
+    if constexpr (kGain) {
+      x = (x * factor) >> kGainFactorBits;
+      y = (y * factor) >> kGainFactorBits;
+    }
+    out[2 * f] = ClipSample(x, clipped);
+    out[2 * f + 1] = ClipSample(y, clipped);
+  }
+  l.led = le;
+  r.led = re;
+  stage.clipped += clipped;
+}
+
+using FramesFunction = void (*)(OutputStage&, const MixFrame*, int, int16_t*);
+
+// The pass for the chosen machine filter, LED filter and gain, with or without separation.
+template <const FirstOrderCoefficients* kLowPass, bool kLed, bool kGain>
+FramesFunction PickStereo(bool stereo) {
+  return stereo ? ProcessFrames<true, kLowPass, kLed, kGain> : ProcessFrames<false, kLowPass, kLed, kGain>;
+}
+template <const FirstOrderCoefficients* kLowPass, bool kLed>
+FramesFunction PickGain(bool stereo, bool gain) {
+  return gain ? PickStereo<kLowPass, kLed, true>(stereo) : PickStereo<kLowPass, kLed, false>(stereo);
+}
+template <const FirstOrderCoefficients* kLowPass>
+FramesFunction PickLed(bool stereo, bool gain, bool led) {
+  return led ? PickGain<kLowPass, true>(stereo, gain) : PickGain<kLowPass, false>(stereo, gain);
+}
+FramesFunction PickFrames(const OutputStage& stage, bool stereo, bool gain) {
+  const bool led = stage.filters.led;
+  switch (stage.filters.machine) {
+    case OutputFilter::kA500: return PickLed<&kA500LowPass>(stereo, gain, led);
+    case OutputFilter::kA1200: return PickLed<&kA1200LowPass>(stereo, gain, led);
+    case OutputFilter::kNone: break;
+  }
+  return PickLed<nullptr>(stereo, gain, led);
+}
+
 }  // namespace
 
 void ConfigureOutputStage(OutputStage& stage, const OutputStageSettings& settings) {
@@ -45,7 +134,12 @@ void ProcessOutput(OutputStage& stage, const MixFrame* sums, int frames, uint64_
     }
     return;
   }
+  if (!fading) {
+    PickFrames(stage, stereo, gain)(stage, sums, frames, out);
+    return;
+  }
 
+  // A block that the fade touches: one stage after the other over the whole block.
   int64_t* left = stage.left;
   int64_t* right = stage.right;
   if (stereo) {
