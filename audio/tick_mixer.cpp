@@ -5,6 +5,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zelvo {
 
 namespace {
@@ -22,11 +26,80 @@ struct SampleTrace {
   int frames = 0;   // frames that added a sample, from the first
 };
 
+#if defined(__SSE2__)
+constexpr bool kHaveVectorMix = true;
+
+// The per-voice constants of the eight-frame blocks: where each frame of a block lies from the block's
+// first position, and the two gains side by side as the accumulator holds its channels.
+struct VectorSteps {
+  int64_t offset[8];   // i x step, 32.32: the whole bytes carry exactly as frame by frame
+  __m128i fractionLow;   // the fractions' part of offsets 0..3 and 4..7, modulo 2^32
+  __m128i fractionHigh;
+  __m128i gains;         // 16-bit words leftGain / 256, 0, rightGain / 256, 0, twice
+};
+
+VectorSteps MakeVectorSteps(uint64_t step, int32_t leftGain, int32_t rightGain) {
+  VectorSteps v;
+  uint32_t fractions[8];
+  for (int i = 0; i < 8; ++i) {
+    v.offset[i] = static_cast<int64_t>(step * static_cast<uint64_t>(i));
+    fractions[i] = static_cast<uint32_t>(v.offset[i]);
+  }
+  v.fractionLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fractions));
+  v.fractionHigh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fractions + 4));
+  // A gain is volume x pan x 256 with volume x pan at most 98 x 255: the part above the 256 fits a
+  // signed 16-bit word, and a blended sample times 256 fits one too.
+  const auto l = static_cast<int16_t>(leftGain >> 8);
+  const auto r = static_cast<int16_t>(rightGain >> 8);
+  v.gains = _mm_setr_epi16(l, 0, r, 0, l, 0, r, 0);
+  return v;
+}
+
+// Eight frames from position pos (32.32, signed whole bytes) added into out[0..7]; their blended
+// samples go to traced when it is not null. Each frame's position is pos plus its own offset, so
+// the bytes read and the weights are those of the frame-by-frame loop.
+inline void MixEightFrames(const VectorSteps& v, const int8_t* start, int64_t pos, MixFrame* out,
+                           int16_t* traced) {
+  __m128i pairs = _mm_setzero_si128();   // byte and look-ahead byte of each frame, 16 bits each
+#define ZELVO_FETCH(i)                                                                         \
+  {                                                                                            \
+    uint16_t pair;                                                                             \
+    std::memcpy(&pair, start + ((pos + v.offset[i]) >> 32), sizeof pair);                      \
+    pairs = _mm_insert_epi16(pairs, pair, i);                                                  \
+  }
+  ZELVO_FETCH(0) ZELVO_FETCH(1) ZELVO_FETCH(2) ZELVO_FETCH(3)
+  ZELVO_FETCH(4) ZELVO_FETCH(5) ZELVO_FETCH(6) ZELVO_FETCH(7)
+#undef ZELVO_FETCH
+  // Little-endian: the frame's byte is the low half of its word, the look-ahead byte the high half.
+  const __m128i s0 = _mm_srai_epi16(_mm_slli_epi16(pairs, 8), 8);
+  const __m128i s1 = _mm_srai_epi16(pairs, 8);
+  const __m128i fraction = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(pos)));
+  const __m128i weights = _mm_packs_epi32(_mm_srli_epi32(_mm_add_epi32(fraction, v.fractionLow), 18),
+                                          _mm_srli_epi32(_mm_add_epi32(fraction, v.fractionHigh), 18));
+  // (s1 - s0) x weight >> 16 is the high half of the 16 x 16-bit product, rounded down as in BlendSample.
+  const __m128i samples = _mm_add_epi16(s0, _mm_mulhi_epi16(_mm_sub_epi16(s1, s0), weights));
+  if (traced != nullptr) _mm_storeu_si128(reinterpret_cast<__m128i*>(traced), samples);
+  const __m128i scaled = _mm_slli_epi16(samples, 8);
+  const __m128i low = _mm_unpacklo_epi16(scaled, scaled);
+  const __m128i high = _mm_unpackhi_epi16(scaled, scaled);
+  const __m128i quads[4] = {_mm_unpacklo_epi32(low, low), _mm_unpackhi_epi32(low, low),
+                            _mm_unpacklo_epi32(high, high), _mm_unpackhi_epi32(high, high)};
+  for (int q = 0; q < 4; ++q) {
+    auto* acc = reinterpret_cast<__m128i*>(out + 2 * q);
+    _mm_storeu_si128(acc, _mm_add_epi32(_mm_loadu_si128(acc), _mm_madd_epi16(quads[q], v.gains)));
+  }
+}
+#else
+constexpr bool kHaveVectorMix = false;
+struct VectorSteps {};
+#endif
+
 // Adds the voice's 882 frames into the channels it is heard on and advances it; a part end whose
 // repeat part is too short to play switches the voice off for the rest of the tick. The frames are
 // mixed in runs: each run goes up to the next part end or the end of the tick, so the frame loop
 // itself has no test but its count. With kTrace the samples go into trace as well (null without).
-template <bool kLeft, bool kRight, bool kTrace>
+// With kVector the runs go eight frames at a time where the machine has the instructions for it.
+template <bool kLeft, bool kRight, bool kTrace, bool kVector>
 void MixFrames(AudioState& audio, PaulaVoice& voice, SampleTrace* trace) {
   MixFrame* out = audio.MixAccumulator;
   const int32_t leftGain = voice.leftGain;
@@ -39,6 +112,8 @@ void MixFrames(AudioState& audio, PaulaVoice& voice, SampleTrace* trace) {
   uint64_t pos = (uint64_t{static_cast<uint32_t>(voice.position)} << 32) | voice.positionFraction;
   const int8_t* start = voice.currentStart;
   int32_t partEnd = voice.partEnd;
+  [[maybe_unused]] VectorSteps vector;
+  [[maybe_unused]] bool vectorReady = false;
 
   int f = 0;
   while (f < kTickFrames) {
@@ -76,10 +151,31 @@ void MixFrames(AudioState& audio, PaulaVoice& voice, SampleTrace* trace) {
     MixFrame* const runEnd = out + f + run;
     [[maybe_unused]] int16_t* traced = nullptr;
     if constexpr (kTrace) traced = trace->samples + f;
+    MixFrame* first = out + f;
+#if defined(__SSE2__)
+    if constexpr (kVector && (kLeft || kRight)) {
+      if (run >= 8) {
+        if (!vectorReady) {
+          vector = MakeVectorSteps(step, kLeft ? leftGain : 0, kRight ? rightGain : 0);
+          vectorReady = true;
+        }
+        // Signed whole bytes: a run never crosses partEnd, and the position may start below 0.
+        int64_t at = static_cast<int64_t>(static_cast<uint64_t>(index) << 32) | fraction;
+        const int64_t blockStep = vector.offset[4] * 2;
+        for (; runEnd - first >= 8; first += 8) {
+          MixEightFrames(vector, start, at, first, traced);
+          if constexpr (kTrace) traced += 8;
+          at += blockStep;
+        }
+        index = at >> 32;
+        fraction = static_cast<uint32_t>(at);
+      }
+    }
+#endif
 #if defined(__GNUC__)
 #pragma GCC unroll 4   // four frames per pass: the loop's own count and jump cost less per frame
 #endif
-    for (MixFrame* frame = out + f; frame != runEnd; ++frame) {
+    for (MixFrame* frame = first; frame != runEnd; ++frame) {
       // At the last byte of a part the look-ahead byte is the one that follows the part in memory,
       // not the first byte of the repeat part.
       const int8_t* byte = start + index;
@@ -103,7 +199,7 @@ void MixFrames(AudioState& audio, PaulaVoice& voice, SampleTrace* trace) {
 // MixVoice, with the samples of a voice that is heard traced into trace when kTrace (null without).
 // Always inlined, so that MixVoice stays one function with its frame loops in it, as fast as without
 // the trace.
-template <bool kTrace>
+template <bool kTrace, bool kVector = kHaveVectorMix>
 #if defined(__GNUC__)
 [[gnu::always_inline]]
 #endif
@@ -126,13 +222,13 @@ inline void MixVoiceFrames(AudioState& audio, PaulaVoice& voice, SampleTrace* tr
   // A zero gain adds nothing, so a voice panned hard to one side only touches that channel; a muted
   // voice touches neither but moves through its sample exactly as when it is heard.
   if (((uint32_t{audio.muteMask} >> voice.voiceNumber) & 1u) != 0) {
-    MixFrames<false, false, false>(audio, voice, trace);
+    MixFrames<false, false, false, false>(audio, voice, trace);
   } else if (voice.leftGain != 0 && voice.rightGain != 0) {
-    MixFrames<true, true, kTrace>(audio, voice, trace);
+    MixFrames<true, true, kTrace, kVector>(audio, voice, trace);
   } else if (voice.leftGain != 0) {
-    MixFrames<true, false, kTrace>(audio, voice, trace);
+    MixFrames<true, false, kTrace, kVector>(audio, voice, trace);
   } else {
-    MixFrames<false, true, kTrace>(audio, voice, trace);
+    MixFrames<false, true, kTrace, kVector>(audio, voice, trace);
   }
 }
 
@@ -166,6 +262,10 @@ void MixTick(AudioState& audio, VoicePeaks& peaks) {
 
 void MixVoice(AudioState& audio, PaulaVoice& voice) {
   MixVoiceFrames<false>(audio, voice, nullptr);
+}
+
+void MixVoicePlain(AudioState& audio, PaulaVoice& voice) {
+  MixVoiceFrames<false, false>(audio, voice, nullptr);
 }
 
 uint16_t MixVoiceWithPeak(AudioState& audio, PaulaVoice& voice) {

@@ -29,6 +29,9 @@ void MixTick(AudioState& audio, VoicePeaks& peaks);
 // Adds one voice's 882 frames to the accumulator and advances it; a voice that is off, silent, empty
 // or has no rate is left out and keeps its place. A voice in audio.muteMask advances but adds nothing.
 void MixVoice(AudioState& audio, PaulaVoice& voice);
+// MixVoice one frame at a time, without the vector instructions that MixVoice uses where the machine
+// has them: the same sums and the same voice afterwards.
+void MixVoicePlain(AudioState& audio, PaulaVoice& voice);
 // MixVoice that also returns the voice's peak over the tick, as VoicePeaks counts it.
 uint16_t MixVoiceWithPeak(AudioState& audio, PaulaVoice& voice);
 

@@ -140,6 +140,74 @@ TEST(MixerRuns, AgreeWithTheFrameByFrameMixer) {
   EXPECT_GT(loudPeaks, 500);   // and peaks well away from 0
 }
 
+// MixVoice mixes eight frames at a time where the machine has vector instructions; MixVoicePlain goes
+// frame by frame. Both must leave the same sums and the same voice over the cases where the eight-frame
+// blocks could go wrong: runs shorter and longer than a block and not a multiple of it, loops, the
+// period's limits (more than a byte per frame, and very slow), volume 0 and the largest, pans to one
+// side, both and neither, the loudest bytes, a muted voice, and the traced path of the voice meters.
+TEST(MixerRuns, EightFramesAtOnceAgreeWithThePlainPath) {
+  std::mt19937 random(23);
+  std::vector<int8_t> data(8192);
+  for (size_t i = 0; i < data.size(); ++i) {
+    // Every fifth pair of bytes spans the whole range: the largest blends either way.
+    data[i] = i % 10 == 0 ? int8_t{-128} : i % 10 == 1 ? int8_t{127} : static_cast<int8_t>(random());
+  }
+  const struct Case {
+    uint32_t period, volume, pan, words, repeatWords;
+    int32_t position;   // where the voice starts in its first part
+    bool muted;
+  } cases[] = {
+      {428, 63, 255, 2000, 2000, 0, false},  // long runs, hard left
+      {428, 63, 0, 2000, 2000, 0, false},    // hard right
+      {428, 40, 128, 2000, 2000, 0, false},  // both channels
+      {428, 64, 1, 1000, 1000, 0, false},    // volume above 63 is 63; the right nearly all of it
+      {64, 63, 254, 3000, 3000, 0, false},   // the shortest period: more than a byte per frame
+      {27392, 63, 200, 20, 20, 0, false},    // the longest period: a run of the whole tick in 40 bytes
+      {81, 63, 255, 4, 4, 0, false},         // about a byte per frame: runs of 8 frames, then 7 or 9
+      {80, 63, 90, 4, 5, 0, false},          // runs around a block's length, two channels
+      {160, 50, 255, 4, 7, 3, false},        // runs of about 16 frames, starting mid-part
+      {113, 33, 0, 16, 2, 0, false},         // a loop of 4 bytes after the first part
+      {300, 20, 77, 100, 1, 0, false},       // a one-shot part: the voice goes off inside the tick
+      {200, 0, 255, 100, 100, 0, false},     // volume 0: not mixed, keeps its place
+      {200, 63, 255, 100, 37, 150, false},   // a place beyond the part's end: wrapped first
+      {428, 63, 180, 50, 50, 0, true},       // muted: advances, adds nothing
+  };
+  for (const Case& c : cases) {
+    for (const bool traced : {false, true}) {
+      const std::string where = "case " + std::to_string(&c - cases) + (traced ? " traced" : "");
+      auto vector = std::make_unique<AudioState>();
+      AudioReset(*vector);
+      SelectVoice(*vector, 1);
+      SetSampleStart(*vector, data.data() + 100);
+      SetSampleLength(*vector, c.words);
+      SetVoiceDma(*vector, 1);
+      SetSampleStart(*vector, data.data() + 4100);
+      SetSampleLength(*vector, c.repeatWords);
+      SetPeriod(*vector, c.period);
+      SetVolume(*vector, c.volume);
+      vector->voices[1].pan = c.pan;
+      vector->voices[1].position = c.position;
+      vector->muteMask = c.muted ? 2 : 0;
+      // Sums already there: the voice adds to them.
+      for (MixFrame& frame : vector->MixAccumulator) {
+        frame = {static_cast<int32_t>(random() % 2000000) - 1000000, static_cast<int32_t>(random() % 2000000) - 1000000};
+      }
+      auto plain = std::make_unique<AudioState>(*vector);
+      for (int tick = 0; tick < 3; ++tick) {
+        if (traced) {
+          MixVoiceWithPeak(*vector, vector->voices[1]);
+        } else {
+          MixVoice(*vector, vector->voices[1]);
+        }
+        MixVoicePlain(*plain, plain->voices[1]);
+        const std::string at = where + " tick " + std::to_string(tick);
+        ExpectSameVoice(*vector, vector->voices[1], *plain, plain->voices[1], at);
+        ASSERT_EQ(std::memcmp(vector->MixAccumulator, plain->MixAccumulator, sizeof plain->MixAccumulator), 0) << at;
+      }
+    }
+  }
+}
+
 // A voice's peak in a whole tick is that of the sums when it is mixed alone; a muted voice adds nothing
 // and has none, and the four voices of one tick each get their own.
 TEST(MixerRuns, PeaksOfATickAreEachVoicesAlone) {
