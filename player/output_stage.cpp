@@ -12,12 +12,15 @@ bool FadeTouches(const FadeWindow& fade, uint64_t firstFrame, int frames) {
   return fade.fadeFrames != 0 && firstFrame + static_cast<uint64_t>(frames) > fade.endFrame - fade.fadeFrames;
 }
 
-// Clips a sample's upper bits to 16 bits, counting the samples that did not fit.
+// Clips a sample's upper bits to 16 bits, counting the samples that did not fit. Clipping is rare, so
+// the test is one comparison and a jump that is nearly always predicted.
 inline int16_t ClipSample(int64_t sum, uint64_t& clipped) {
   const int64_t v = sum >> 16;
-  const int64_t c = v < INT16_MIN ? INT16_MIN : (v > INT16_MAX ? INT16_MAX : v);
-  clipped += static_cast<uint64_t>(c != v);
-  return static_cast<int16_t>(c);
+  if (static_cast<uint64_t>(v - INT16_MIN) > uint64_t{UINT16_MAX}) [[unlikely]] {
+    ++clipped;
+    return v < 0 ? INT16_MIN : INT16_MAX;
+  }
+  return static_cast<int16_t>(v);
 }
 
 // Separation, filters, gain and clipping, both channels together: the filters' recursions leave the
@@ -37,9 +40,10 @@ void ProcessFrames(OutputStage& stage, const MixFrame* sums, int frames, int16_t
       int64_t x = sums[f].left;
       int64_t y = sums[f].right;
       if constexpr (kStereo) {
+        // (r x 65536 + d) >> 16 is r + (d >> 16): the low 16 bits come from d alone.
         const int64_t d = (x - y) * same;
-        const int64_t mixedLeft = ((y << kStereoWeightBits) + d) >> kStereoWeightBits;
-        y = ((x << kStereoWeightBits) - d) >> kStereoWeightBits;
+        const int64_t mixedLeft = y + (d >> kStereoWeightBits);
+        y = x + ((-d) >> kStereoWeightBits);
         x = mixedLeft;
       }
       if constexpr (kLowPass != nullptr) {
