@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -276,7 +277,18 @@ uint16_t MixVoiceWithPeak(AudioState& audio, PaulaVoice& voice) {
 
 void ConvertTick(AudioState& audio) {
   uint8_t* out = audio.writePosition;
-  for (const MixFrame& frame : audio.MixAccumulator) {
+  const MixFrame* from = audio.MixAccumulator;
+#if defined(__SSE2__)
+  // Four frames at a time: the upper halves of the sums, packed to 16 bits (they always fit, so the
+  // packing never saturates), are the output's little-endian bytes in order.
+  for (; from + 4 <= std::end(audio.MixAccumulator); from += 4, out += 4 * kOutputFrameBytes) {
+    const __m128i a = _mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), 16);
+    const __m128i b = _mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 2)), 16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packs_epi32(a, b));
+  }
+#endif
+  for (; from != std::end(audio.MixAccumulator); ++from) {
+    const MixFrame& frame = *from;
     const auto left = static_cast<uint16_t>(frame.left >> 16);
     const auto right = static_cast<uint16_t>(frame.right >> 16);
     // One 32-bit store per frame where the machine is little-endian: left in the first two bytes.
