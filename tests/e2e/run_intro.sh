@@ -209,7 +209,8 @@ case $scenario in
       unset E2E_SHOT_SAMPLE
       for side in 240x1080+0+0 240x1080+1680+0; do
         e2e_screenshot "$work/side.ppm" "$side"
-        [ "$(convert "ppm:$work/side.ppm" -format '%[max]' info:)" = 0 ] || e2e_fail "the desktop beside the picture ($side) is not black"
+        [ "$(convert "ppm:$work/side.ppm" -format '%[max]' info:)" = 0 ] ||
+          e2e_fail "the desktop beside the picture ($side) is not black"
       done
     fi
     sleep 1
