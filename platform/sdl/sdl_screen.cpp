@@ -1,12 +1,63 @@
 // The screen on SDL2: the window's own pixels where they are the screen's format and size, else a
-// screen in memory, uploaded, scaled to fit and presented once per flip.
+// screen in memory, uploaded, scaled to fit and presented once per flip (by the graphics card where
+// there is one, into the window's own pixels by our own code where there is none).
 #include "platform/sdl/sdl_screen.h"
+
+#include <cstring>
 
 namespace zelvo {
 
 namespace {
 
 constexpr int kPitchBytes = kScreenWidth * 2;   // 1600: RGB565 lines, no padding
+constexpr unsigned kGlRenderer = 0x1F01;        // GL_RENDERER, for glGetString
+
+// The layout a flip draws into for an SDL pixel format; false for one it cannot draw.
+bool DrawnFormat(Uint32 sdlFormat, SurfaceFormat& format) {
+  switch (sdlFormat) {
+    case SDL_PIXELFORMAT_RGB565:
+      format = SurfaceFormat::kRgb565;
+      return true;
+    case SDL_PIXELFORMAT_RGB888:
+    case SDL_PIXELFORMAT_ARGB8888:
+      format = SurfaceFormat::kXrgb8888;
+      return true;
+    case SDL_PIXELFORMAT_BGR888:
+    case SDL_PIXELFORMAT_ABGR8888:
+      format = SurfaceFormat::kXbgr8888;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// True when the renderer draws on the processor: SDL's software renderer, or OpenGL by a software
+// rasterizer (Mesa's, where the machine has no graphics card). Right after the renderer is made its
+// OpenGL context is the current one.
+bool DrawsOnProcessor(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0) {
+    return false;
+  }
+  if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+    return true;
+  }
+  if (info.name == nullptr || std::strncmp(info.name, "opengl", 6) != 0) {
+    return false;   // Direct3D, Metal, Vulkan: a graphics card
+  }
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const char* name = getString != nullptr ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+  if (name == nullptr) {
+    return false;
+  }
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+    if (std::strstr(name, software) != nullptr) {
+      return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -44,13 +95,21 @@ bool SdlScreen::StartMode() {
   if (refresh == 0 && SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(sdlWindow_), &mode) == 0) {
     refresh = mode.refresh_rate;
   }
-  if (!windowed_ && StartWindowPixels()) {
+  if (!windowed_ && WindowIsScreen() && StartWindowPixels()) {
     pacer_.Start(refresh, true);   // nothing here waits for the display: the clock paces from the start
     return true;
   }
-  renderer_ = SDL_CreateRenderer(sdlWindow_, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (renderer_ == nullptr) {
-    renderer_ = SDL_CreateRenderer(sdlWindow_, -1, 0);
+  CreateRenderer();
+  if (renderer_ != nullptr && DrawsOnProcessor(renderer_)) {
+    // No graphics card: drawing the picture into the window's pixels ourselves costs a fraction of
+    // rasterising a textured quad in software.
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    if (StartWindowPixels()) {
+      pacer_.Start(refresh, true);
+      return true;
+    }
+    CreateRenderer();   // the window's pixels cannot be had: the renderer after all
   }
   if (renderer_ == nullptr) {
     return false;
@@ -65,26 +124,29 @@ bool SdlScreen::StartMode() {
   return true;
 }
 
-bool SdlScreen::StartWindowPixels() {
-  // Only where the window is the screen's 800 x 600 in RGB565 already: then its pixels take the blit
-  // straight, and showing them is one copy to the display (a shared-memory put on X11), with no
-  // upload, no scaling and no renderer. Xvfb at 800 x 600 x 16 is such a screen; a desktop of another
-  // size or depth takes the renderer, which scales on the graphics card.
+void SdlScreen::CreateRenderer() {
+  renderer_ = SDL_CreateRenderer(sdlWindow_, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (renderer_ == nullptr) {
+    renderer_ = SDL_CreateRenderer(sdlWindow_, -1, 0);
+  }
+}
+
+bool SdlScreen::WindowIsScreen() const {
   int w = 0;
   int h = 0;
   SDL_GetWindowSize(sdlWindow_, &w, &h);
-  if (w != kScreenWidth || h != kScreenHeight || SDL_GetWindowPixelFormat(sdlWindow_) != SDL_PIXELFORMAT_RGB565) {
-    return false;
-  }
+  return w == kScreenWidth && h == kScreenHeight && SDL_GetWindowPixelFormat(sdlWindow_) == SDL_PIXELFORMAT_RGB565;
+}
+
+bool SdlScreen::StartWindowPixels() {
+  // Showing the window's pixels is one copy to the display (a shared-memory put on X11), with no upload
+  // and no renderer. Where they are the screen's 800 x 600 in RGB565 the blit writes them straight;
+  // elsewhere a flip draws the picture into them, in their format, scaled to fit.
   // The window's pixels in the display's own memory, not a texture that SDL would draw with OpenGL.
   (void)SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  own_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels_, w, h, kScreenBitsPerPixel, kPitchBytes, SDL_PIXELFORMAT_RGB565);
-  if (own_ == nullptr) {
-    return false;
-  }
-  if (SDL_GetWindowSurface(sdlWindow_) == nullptr) {
-    SDL_FreeSurface(own_);
-    own_ = nullptr;
+  SDL_Surface* surface = SDL_GetWindowSurface(sdlWindow_);
+  SurfaceFormat format{};
+  if (surface == nullptr || !DrawnFormat(surface->format->format, format)) {
     return false;
   }
   windowPixels_ = true;
@@ -93,10 +155,26 @@ bool SdlScreen::StartWindowPixels() {
 
 SDL_Surface* SdlScreen::WindowSurface() {
   SDL_Surface* surface = SDL_GetWindowSurface(sdlWindow_);
-  if (surface != nullptr && surface != windowSurface_) {
-    // A new surface (the first, or after the window's size changed): black, as a screen starts.
+  if (surface != nullptr &&
+      (surface != windowSurface_ || surface->w != surfaceWidth_ || surface->h != surfaceHeight_)) {
+    // A new surface (the first, or after the window's size changed): black, as a screen starts, with
+    // the picture's place chosen for its size.
     windowSurface_ = surface;
+    surfaceWidth_ = surface->w;
+    surfaceHeight_ = surface->h;
     (void)SDL_FillRect(surface, nullptr, 0);
+    wholeSurface_ = true;
+    fit_ = SDL_Rect{0, 0, surface->w, surface->h};
+    if (surface->w * kScreenHeight > surface->h * kScreenWidth) {
+      fit_.w = surface->h * kScreenWidth / kScreenHeight;
+      fit_.x = (surface->w - fit_.w) / 2;
+    } else {
+      fit_.h = surface->w * kScreenHeight / kScreenWidth;
+      fit_.y = (surface->h - fit_.h) / 2;
+    }
+    if (fit_.w > 0 && fit_.h > 0) {
+      scaler_.Fit(fit_.w, fit_.h);
+    }
   }
   return surface;
 }
@@ -194,25 +272,33 @@ FlipResult SdlScreen::Flip() {
 }
 
 bool SdlScreen::PresentWindowPixels() {
+  SDL_Surface* surface = WindowSurface();
+  if (surface == nullptr) {
+    return false;
+  }
   if (!direct_) {
-    // The window is no longer the screen's size or format (its display changed under it): the picture
-    // in memory is scaled into it, aspect kept, black around.
-    SDL_Surface* surface = WindowSurface();
-    if (surface == nullptr) {
+    // The window is not the screen's size or format (or no longer is: its display changed under it):
+    // the picture in memory is drawn into it, aspect kept, black around.
+    SurfaceFormat format{};
+    if (!DrawnFormat(surface->format->format, format) || fit_.w <= 0 || fit_.h <= 0) {
       return false;
     }
-    SDL_Rect fit{0, 0, surface->w, surface->h};
-    if (surface->w * kScreenHeight > surface->h * kScreenWidth) {
-      fit.w = surface->h * kScreenWidth / kScreenHeight;
-      fit.x = (surface->w - fit.w) / 2;
-    } else {
-      fit.h = surface->w * kScreenHeight / kScreenWidth;
-      fit.y = (surface->h - fit.h) / 2;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+      return false;
     }
-    (void)SDL_FillRect(surface, nullptr, 0);
-    (void)SDL_BlitScaled(own_, nullptr, surface, &fit);
+    const int bytes = format == SurfaceFormat::kRgb565 ? 2 : 4;
+    scaler_.Draw(pixels_, format,
+                 static_cast<uint8_t*>(surface->pixels) + ptrdiff_t{fit_.y} * surface->pitch + fit_.x * bytes,
+                 surface->pitch);
+    if (SDL_MUSTLOCK(surface)) {
+      SDL_UnlockSurface(surface);
+    }
   }
-  return SDL_UpdateWindowSurface(sdlWindow_) == 0;
+  if (wholeSurface_ || direct_) {
+    wholeSurface_ = false;
+    return SDL_UpdateWindowSurface(sdlWindow_) == 0;
+  }
+  return SDL_UpdateWindowSurfaceRects(sdlWindow_, &fit_, 1) == 0;   // the black around it has not changed
 }
 
 bool SdlScreen::PresentTexture(bool& lost) {
@@ -245,12 +331,10 @@ void SdlScreen::Close() {
     SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
   }
-  if (own_ != nullptr) {
-    SDL_FreeSurface(own_);
-    own_ = nullptr;
-  }
   windowPixels_ = false;   // the window's surface goes with the window
   windowSurface_ = nullptr;
+  surfaceWidth_ = 0;
+  surfaceHeight_ = 0;
   direct_ = false;
   sdlWindow_ = nullptr;
   open_ = false;

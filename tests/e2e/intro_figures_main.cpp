@@ -1,6 +1,7 @@
 // zelvo-intro-figures: the intro exactly as zelvo runs it, plus one line a second on standard output with
 // the backend's run figures, for measuring a run: flips shown so far, blocks refilled, and the time from
 // the stream thread's wake-up to the end of each refill (mean and worst so far, and per bucket).
+// Usage: zelvo-intro-figures [--window]
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -35,8 +37,15 @@ void Report(const zelvo::SdlFigures& figures, double seconds) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   SDL_SetMainReady();
+  if (argc > 2 || (argc == 2 && std::strcmp(argv[1], "--window") != 0)) {
+    std::fprintf(stderr, "usage: zelvo-intro-figures [--window]\n");
+    return 2;
+  }
+  if (argc == 2) {
+    platform.UseWindow();
+  }
   std::mutex mutex;
   std::condition_variable done;
   bool finished = false;

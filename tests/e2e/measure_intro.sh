@@ -5,6 +5,9 @@
 # Usage: measure_intro.sh ZELVO_INTRO_FIGURES ZELVO_X11 WORKDIR [SECONDS_PER_PHASE]
 # MEASURE_AUDIO_DRIVER=dummy takes SDL's silent device instead: the same callbacks at the same pace, with
 # no file written, which leaves out the disk driver's own writes (they land on SDL's audio thread).
+# MEASURE_SCREEN=WxHxD gives Xvfb another screen (1920x1080x24: a desktop as people have it);
+# MEASURE_WINDOW=1 runs the intro with --window; MEASURE_PHASES=N measures N focused phases and prints
+# the median of the intro's CPU over them (the machine may be shared: one phase can be an outlier).
 set -u
 [ $# -ge 3 ] || { echo "usage: $0 ZELVO_INTRO_FIGURES ZELVO_X11 WORKDIR [SECONDS_PER_PHASE]" >&2; exit 2; }
 figures=$1 x11=$2 work=$3 phase=${4:-10}
@@ -12,10 +15,13 @@ E2E_NAME=measure
 . "$(dirname "$0")/xvfb_session.sh"
 rm -rf "$work"
 mkdir -p "$work"
-e2e_start_xvfb "$work/display"
+e2e_start_xvfb "$work/display" "${MEASURE_SCREEN:-800x600x16}"
+intro_args=()
+[ "${MEASURE_WINDOW:-0}" = 1 ] && intro_args=(--window)
+phases=${MEASURE_PHASES:-1}
 xvfb_pid=${started_pids[0]}
 
-SDL_AUDIODRIVER=${MEASURE_AUDIO_DRIVER:-disk} SDL_DISKAUDIOFILE="$work/capture.raw" timeout -k 2 $((4 * phase + 60)) "$figures" \
+SDL_AUDIODRIVER=${MEASURE_AUDIO_DRIVER:-disk} SDL_DISKAUDIOFILE="$work/capture.raw" timeout -k 2 $(((phases + 3) * phase + 60)) "$figures" "${intro_args[@]}" \
   >"$work/figures.txt" 2>"$work/err.txt" &
 started_pids+=($!)
 timeout_pid=$!
@@ -50,13 +56,22 @@ measure() {
   threads "$pid" >"$work/threads1"
   awk -v n="$1" -v c="$((c1 - c0))" -v x="$((x1 - x0))" -v f="$((f1 - f0))" -v s0="$s0" -v s1="$s1" \
     -v t0="$t0" -v t1="$t1" \
-    'BEGIN { s = t1 - t0; printf "%-10s %6.2f frames/s   intro CPU %5.2f %%   Xvfb CPU %5.2f %% of one core\n", n, f / (s1 - s0), 100 * c / 1e9 / s, 100 * x / 1e9 / s }'
+    'BEGIN { s = t1 - t0; printf "%-10s %6.2f frames/s   intro CPU %5.2f %%   Xvfb CPU %5.2f %% of one core\n", n, f / (s1 - s0), 100 * c / 1e9 / s, 100 * x / 1e9 / s }' |
+    tee -a "$work/phases.txt"
   join "$work/threads0" "$work/threads1" | awk -v t0="$t0" -v t1="$t1" '
     { ns = $7 - $3; runs = $9 - $5; s = t1 - t0
       if (runs > 0) printf "  %-8s %-16s %6.3f %% %7.1f wake-ups/s %7.1f us each\n", $1, $2, 100 * ns / 1e9 / s, runs / s, ns / 1e3 / runs }'
 }
 
-measure focused
+echo "screen ${MEASURE_SCREEN:-800x600x16}${intro_args[*]:+ ${intro_args[*]}}"
+for ((i = 1; i <= phases; i++)); do
+  measure focused
+done
+if [ "$phases" -gt 1 ]; then
+  grep '^focused' "$work/phases.txt" | sed 's/.*intro CPU *\([0-9.]*\) %.*Xvfb CPU *\([0-9.]*\) %.*/\1 \2/' |
+    sort -n | awk '{ cpu[NR] = $1; x[NR] = $2 } END { m = int((NR + 1) / 2)
+      printf "focused median of %d phases: intro CPU %.2f %% (phases %.2f-%.2f %%)\n", NR, cpu[m], cpu[1], cpu[NR] }'
+fi
 timeout $((phase + 10)) "$x11" take-focus $((phase + 2)) >/dev/null &
 focus_pid=$!
 started_pids+=($focus_pid)

@@ -13,6 +13,9 @@
 #              sound libraries' own messages on the error output
 #   window     --window on a larger screen: an 800 x 600 window, not full screen, showing the picture;
 #              it survives a resize, and Esc ends it
+#   window24   the same on a 24-bit screen: the picture converted into the window's own pixels
+#   desktop    full screen on a 1920 x 1080 x 24 desktop: the picture scaled to 1440 x 1080 in the middle,
+#              black on both sides; sampled back to 800 x 600 it is the intro's picture exactly
 #   nodisplay  SDL_VIDEODRIVER=x11 but no X server: the display's message on the error output, exit 1
 #   headless   no display at all (DISPLAY unset or naming no X server, no Wayland socket) and no driver
 #              named: exit 1 within 2 s with the message naming what is missing; never an invisible run
@@ -135,6 +138,8 @@ fi
 
 screen=800x600x16
 [ "$scenario" = window ] && screen=1024x768x16   # larger, so that full screen and 800 x 600 differ
+[ "$scenario" = window24 ] && screen=1024x768x24
+[ "$scenario" = desktop ] && screen=1920x1080x24
 e2e_start_xvfb "$work/display" "$screen"
 
 if [ "$scenario" = hog ]; then
@@ -148,7 +153,7 @@ if [ "$scenario" = esc ]; then
 fi
 
 args=()
-[ "$scenario" = window ] && args=(--window)
+[[ $scenario == window* ]] && args=(--window)
 if [ "$scenario" = nosound ]; then
   # No sound server to reach (an empty runtime folder, a server address where none listens) and no
   # driver named: SDL tries them all, then ALSA, which finds no card on a machine without one.
@@ -166,13 +171,19 @@ started_pids+=($zelvo_pid)
 
 window=$(e2e_wait_window) || exit 1
 crop=""
-[ "$scenario" = window ] && crop=$(e2e_window_geometry "$window")
+[[ $scenario == window* ]] && crop=$(e2e_window_geometry "$window")
+if [ "$scenario" = desktop ]; then
+  # The picture's place, aspect kept; each of its pixels is a screen pixel drawn 1.8 times as wide and
+  # high, so sampling one pixel in each 1.8 x 1.8 cell gives the screen back.
+  crop=1440x1080+240+0
+  export E2E_SHOT_SAMPLE=800x600
+fi
 # The music starts before the first picture: from here on the song plays.
 e2e_wait_picture "$work/first.ppm" "$check" "$crop"
 shown=$(e2e_now)
 
 case $scenario in
-  window)
+  window | window24)
     # The screen is 1024 x 768: full screen would show there.
     [[ $crop == 800x600+* ]] || e2e_fail "the window's geometry is $crop, 800 x 600 expected"
     xprop -id "$window" _NET_WM_STATE | grep -q FULLSCREEN && e2e_fail "the window asks to be full screen"
@@ -186,13 +197,22 @@ case $scenario in
     timeout 5 xdotool windowfocus --sync "$window" || e2e_fail "the focus did not come back after the resize"
     sleep 0.5
     ;;
-  esc | close | hog | silent | nosound)
+  esc | close | hog | silent | nosound | desktop)
     if [ "$scenario" = esc ]; then
       [ "$("$x11" pointer)" = hidden ] || e2e_fail "the pointer shows over the running intro"
     fi
     sleep 3
-    e2e_screenshot "$work/shot.ppm"
-    e2e_judge_shot "$work/shot.ppm" "$check" || e2e_fail "the screenshot does not show the intro"
+    e2e_screenshot "$work/shot.ppm" "$crop"
+    e2e_judge_shot "$work/shot.ppm" "$check" "$crop" || e2e_fail "the screenshot does not show the intro"
+    if [ "$scenario" = desktop ]; then
+      # Left and right of the picture the desktop stays black.
+      unset E2E_SHOT_SAMPLE
+      for side in 240x1080+0+0 240x1080+1680+0; do
+        e2e_screenshot "$work/side.ppm" "$side"
+        [ "$(convert "ppm:$work/side.ppm" -format '%[max]' info:)" = 0 ] ||
+          e2e_fail "the desktop beside the picture ($side) is not black"
+      done
+    fi
     sleep 1
     ;;
   focus)

@@ -63,10 +63,16 @@ e2e_wait_window() {
   echo "$id"
 }
 
-# Saves the whole screen (or the part of it that X geometry $2, WxH+X+Y, names) as a binary PPM.
+# Saves the whole screen (or the part of it that X geometry $2, WxH+X+Y, names) as a binary PPM;
+# E2E_SHOT_SAMPLE=WxH samples it down to that size (one pixel of each cell, none blended).
 e2e_screenshot() {
   local crop=()
   [ -n "${2:-}" ] && crop=(-crop "$2" +repage)
+  if [ -n "${E2E_SHOT_SAMPLE:-}" ]; then
+    timeout 10 import -window root "${crop[@]}" -depth 8 "ppm:$1.full" &&
+      convert "ppm:$1.full" -sample "$E2E_SHOT_SAMPLE!" "ppm:$1" || e2e_fail "no screenshot $1"
+    return
+  fi
   timeout 10 import -window root "${crop[@]}" -depth 8 "ppm:$1" || e2e_fail "no screenshot $1"
 }
 
