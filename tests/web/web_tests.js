@@ -231,17 +231,32 @@ async function newPage(browser, file) {
   return page;
 }
 
-// The intro page with its script and wasm: at most 200 KB, at most 80 KB gzipped.
-function testSizes(webDir) {
+// The intro page as the browser loads it: every file it requests from opening to its frames running, at
+// most 200 KB, at most 80 KB gzipped (what the wire carries where the server gzips).
+async function testSizes(browser) {
   const zlib = require('zlib');
+  const page = await browser.newPage();
+  const loaded = new Set();
+  page.on('request', (request) => {
+    const url = new URL(request.url());
+    if (url.origin === new URL(baseUrl).origin) loaded.add(url.pathname.replace(/^\//, ''));
+  });
+  await page.goto(`${baseUrl}/index.html`);
+  await page.waitForFunction(() => window.zelvoTest && window.zelvoTest.ready(), {timeout: 10000});
+  await page.click('#overlay');
+  await waitFor(() => page.evaluate(() => window.zelvoTest.framesShown() > 10), 5000);
+  await page.close();
   let raw = 0, packed = 0;
-  for (const name of ['index.html', 'index.js', 'index.wasm', 'web_audio.js']) {
+  const names = [...loaded].sort();
+  for (const name of names) {
     const bytes = fs.readFileSync(path.join(webDir, name));
     raw += bytes.length;
     packed += zlib.gzipSync(bytes, {level: 9}).length;
   }
-  console.log(`# the intro page: ${raw} bytes, ${packed} gzipped`);
-  check('intro page, script, sound code and wasm within 200 KB, 80 KB gzipped', raw <= 200 * 1024 && packed <= 80 * 1024, `${raw} / ${packed}`);
+  console.log(`# the intro page: ${raw} bytes, ${packed} gzipped (${names.join(', ')})`);
+  check('intro page as loaded (its HTML, scripts and wasm) within 200 KB, 80 KB gzipped',
+        names.includes('index.html') && names.some((n) => n.startsWith('index.wasm')) && raw <= 200 * 1024 && packed <= 80 * 1024,
+        `${raw} / ${packed}: ${names.join(', ')}`);
 }
 
 async function testIntro(browser) {
@@ -766,7 +781,7 @@ async function testHostileDrops(browser) {
            '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required', `--user-data-dir=${profile}`],
   });
   try {
-    testSizes(webDir);
+    await testSizes(browser);
     await testIntro(browser);
     await testScreenPaths(browser);
     await testFallback(browser);
