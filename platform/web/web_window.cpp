@@ -14,9 +14,11 @@ EM_JS(void, zelvo_page_cursor, (int shown), {
   const screen = document.getElementById("screen");
   if (screen) screen.style.cursor = shown ? "auto" : "none";
 });
+// The strings decoded here: the runtime's own decoder would come with its encoder too.
 EM_JS(void, zelvo_page_message, (const char* caption, const char* text), {
-  const c = UTF8ToString(caption);
-  const t = UTF8ToString(text);
+  const string = (at) => new TextDecoder().decode(HEAPU8.subarray(at, HEAPU8.indexOf(0, at)));
+  const c = string(caption);
+  const t = string(text);
   console.error(c + ": " + t);
   if (window.zelvoPage && window.zelvoPage.showMessage) window.zelvoPage.showMessage(c, t);
 });

@@ -232,7 +232,7 @@ async function newPage(browser, file) {
 }
 
 // The intro page as the browser loads it: every file it requests from opening to its frames running, at
-// most 200 KB, at most 80 KB gzipped (what the wire carries where the server gzips).
+// most 48 KB, at most 20 KB gzipped (what the wire carries where the server gzips).
 async function testSizes(browser) {
   const zlib = require('zlib');
   const page = await browser.newPage();
@@ -254,8 +254,8 @@ async function testSizes(browser) {
     packed += zlib.gzipSync(bytes, {level: 9}).length;
   }
   console.log(`# the intro page: ${raw} bytes, ${packed} gzipped (${names.join(', ')})`);
-  check('intro page as loaded (its HTML, scripts and wasm) within 200 KB, 80 KB gzipped',
-        names.includes('index.html') && names.some((n) => n.startsWith('index.wasm')) && raw <= 200 * 1024 && packed <= 80 * 1024,
+  check('intro page as loaded (its HTML, scripts and wasm) within 48 KB, 20 KB gzipped',
+        names.includes('index.html') && names.some((n) => n.startsWith('index.wasm')) && raw <= 48 * 1024 && packed <= 20 * 1024,
         `${raw} / ${packed}: ${names.join(', ')}`);
 }
 
