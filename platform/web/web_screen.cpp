@@ -13,15 +13,18 @@ namespace {
 constexpr int32_t kPitchBytes = kScreenWidth * 2;   // 1600: RGB565 lines, no padding
 
 // 2 with WebGL (the 16-bit pixels go to a texture as they are, drawn 1:1 by the GPU), 1 with a 2D context
-// (the fallback: the pixels widened to RGBA here), 0 without a canvas. The drawing buffer is kept, so the
-// canvas can be read back between frames. Module.zelvoBack shows the back buffer to the page's tests.
-EM_JS(int, zelvo_canvas_open, (int width, int height, const void* back), {
+// (the fallback: the pixels widened to RGBA here; the only choice without allowGl), 0 without a canvas.
+// The drawing buffer is kept, so the canvas can be read back between frames. Module.zelvoBack shows the
+// back buffer to the page's tests.
+EM_JS(int, zelvo_canvas_open, (int width, int height, const void* back, int allowGl), {
   const screen = document.getElementById("screen");
   if (!screen || !screen.getContext) return 0;
   screen.width = width;
   screen.height = height;
   Module.zelvoBack = () => new Uint16Array(HEAPU8.buffer, back, width * height);
-  const gl = screen.getContext("webgl", {alpha: false, antialias: false, depth: false, stencil: false,
+  const kept = Module.zelvoGl;
+  if (allowGl && kept && kept.canvas === screen && !kept.isContextLost()) return 2;   // a restart: as set up
+  const gl = allowGl && screen.getContext("webgl", {alpha: false, antialias: false, depth: false, stencil: false,
                                          premultipliedAlpha: false, preserveDrawingBuffer: true});
   if (gl) {
     const shader = (type, text) => {
@@ -58,8 +61,10 @@ EM_JS(int, zelvo_canvas_open, (int width, int height, const void* back), {
     }
   }
   // A canvas that gave a WebGL context gives no other: a fresh one takes its place.
-  const canvas = gl ? screen.cloneNode(false) : screen;
-  if (gl) screen.replaceWith(canvas);
+  const taken = gl || (Module.zelvoGl && Module.zelvoGl.canvas === screen);
+  Module.zelvoGl = null;
+  const canvas = taken ? screen.cloneNode(false) : screen;
+  if (taken) screen.replaceWith(canvas);
   const context = canvas.getContext("2d", {alpha: false});
   if (!context) return 0;
   context.fillStyle = "#000";
@@ -77,11 +82,14 @@ EM_JS(void, zelvo_canvas_put, (const void* rgba, int width, int height), {
   context.putImageData(new ImageData(bytes, width, height), 0, 0);
 });
 
-EM_JS(void, zelvo_texture_put, (const void* pixels, int width, int height), {
+// 0 when the GPU's context is lost (nothing drawn), else 1.
+EM_JS(int, zelvo_texture_put, (const void* pixels, int width, int height), {
   const gl = Module.zelvoGl;
+  if (gl.isContextLost()) return 0;
   gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, width, height, gl.RGB, gl.UNSIGNED_SHORT_5_6_5,
                    new Uint16Array(HEAPU8.buffer, pixels, width * height));
   gl.drawArrays(gl.TRIANGLES, 0, 3);
+  return 1;
 });
 
 // The colour widened to 8 bits a channel, opaque; in little-endian memory R, G, B, A.
@@ -92,15 +100,19 @@ uint32_t ToRgba(uint32_t rgb565) {
 
 }  // namespace
 
-ScreenOpen WebScreen::Open() {
-  if (open_) return ScreenOpen::kNoDevice;
-  const int kind = zelvo_canvas_open(kScreenWidth, kScreenHeight, pixels_);
-  if (kind == 0) return ScreenOpen::kNoMode;
+bool WebScreen::OpenCanvas(bool allowGl) {
+  const int kind = zelvo_canvas_open(kScreenWidth, kScreenHeight, pixels_, allowGl ? 1 : 0);
   texture_ = kind == 2;
-  if (!texture_) {
+  if (kind == 1) {
     for (uint32_t colour = 0; colour < 65536; ++colour) toRgba_[colour] = ToRgba(colour);
   }
+  return kind != 0;
+}
+
+ScreenOpen WebScreen::Open() {
+  if (open_) return ScreenOpen::kNoDevice;
   for (uint16_t& pixel : pixels_) pixel = 0;
+  if (!OpenCanvas(true)) return ScreenOpen::kNoMode;
   open_ = true;
   return ScreenOpen::kOpen;
 }
@@ -116,9 +128,11 @@ void WebScreen::Unlock() {}
 
 FlipResult WebScreen::Flip() {
   if (!open_) return FlipResult::kDone;
-  if (texture_) {
-    zelvo_texture_put(pixels_, kScreenWidth, kScreenHeight);
-  } else {
+  // A lost WebGL context (the GPU reset or taken away) hands the picture to the 2D canvas for good.
+  if (texture_ && zelvo_texture_put(pixels_, kScreenWidth, kScreenHeight) == 0 && !OpenCanvas(false)) {
+    return FlipResult::kDone;
+  }
+  if (!texture_) {
     for (uint32_t i = 0; i < kPixels; ++i) rgba_[i] = toRgba_[pixels_[i]];
     zelvo_canvas_put(rgba_, kScreenWidth, kScreenHeight);
   }

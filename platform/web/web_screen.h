@@ -31,6 +31,10 @@ class WebScreen final : public Screen {
  private:
   static constexpr uint32_t kPixels = kScreenWidth * kScreenHeight;
 
+  // Puts a WebGL or (without allowGl, or where WebGL fails) a 2D context on the page's canvas; false
+  // without a canvas.
+  bool OpenCanvas(bool allowGl);
+
   uint16_t pixels_[kPixels] = {};   // the back buffer, RGB565
   uint32_t rgba_[kPixels] = {};     // what the canvas gets: bytes R, G, B, A in memory order
   uint32_t toRgba_[65536] = {};     // every RGB565 colour as its RGBA word

@@ -182,12 +182,13 @@ async function canvasAgainstBackBuffer(page) {
 }
 
 // The picture put on the canvas exactly, pixel for pixel, by each way the page has: WebGL's 16-bit
-// texture and, where a page gets no WebGL, the 2D context.
+// texture and, where a page gets no WebGL or loses it, the 2D context.
 async function testScreenPaths(browser) {
   const cases = [
     {name: 'WebGL texture', kind: 'webgl', refuse: null},
     {name: '2D fallback without WebGL', kind: '2d', refuse: 'webgl'},
     {name: '2D fallback with WebGL failing to link', kind: '2d', refuse: 'link'},
+    {name: '2D canvas once the WebGL context is lost', kind: '2d', refuse: null, lose: true},
   ];
   for (const c of cases) {
     const page = await browser.newPage();
@@ -209,6 +210,13 @@ async function testScreenPaths(browser) {
     await page.waitForFunction(() => window.zelvoTest && window.zelvoTest.ready(), {timeout: 10000});
     await page.click('#overlay');
     await waitFor(() => page.evaluate(() => window.zelvoTest.framesShown() >= 20), 5000);
+    if (c.lose) {
+      const shown = await page.evaluate(() => {
+        Module.zelvoGl.getExtension('WEBGL_lose_context').loseContext();
+        return window.zelvoTest.framesShown();
+      });
+      await waitFor(() => page.evaluate((n) => window.zelvoTest.framesShown() >= n + 5, shown), 2000);
+    }
     const results = [];
     for (let i = 0; i < 3; i++) {
       results.push(await canvasAgainstBackBuffer(page));
