@@ -4,6 +4,7 @@
 
 #include <emscripten.h>
 
+#include "display/frame_blit.h"
 #include "display/rgb565.h"
 
 namespace zelvo {
@@ -11,6 +12,9 @@ namespace zelvo {
 namespace {
 
 constexpr int32_t kPitchBytes = kScreenWidth * 2;   // 1600: RGB565 lines, no padding
+// The texture takes only the lines the blit writes: the others stay black from the open, in the back
+// buffer and in the texture alike (its lines start black).
+static_assert(kFirstPictureLine >= 0 && kFirstPictureLine + 2 * kShownRows <= kScreenHeight);
 
 // 2 with WebGL (the 16-bit pixels go to a texture as they are, drawn 1:1 by the GPU), 1 with a 2D context
 // (the fallback: the pixels widened to RGBA here; the only choice without allowGl), 0 without a canvas.
@@ -82,12 +86,13 @@ EM_JS(void, zelvo_canvas_put, (const void* rgba, int width, int height), {
   context.putImageData(new ImageData(bytes, width, height), 0, 0);
 });
 
-// 0 when the GPU's context is lost (nothing drawn), else 1.
-EM_JS(int, zelvo_texture_put, (const void* pixels, int width, int height), {
+// Puts lines first to first + count - 1 of the picture into the texture and draws it; 0 when the GPU's
+// context is lost (nothing drawn), else 1.
+EM_JS(int, zelvo_texture_put, (const void* pixels, int width, int first, int count), {
   const gl = Module.zelvoGl;
   if (gl.isContextLost()) return 0;
-  gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, width, height, gl.RGB, gl.UNSIGNED_SHORT_5_6_5,
-                   new Uint16Array(HEAPU8.buffer, pixels, width * height));
+  gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, first, width, count, gl.RGB, gl.UNSIGNED_SHORT_5_6_5,
+                   new Uint16Array(HEAPU8.buffer, pixels + 2 * width * first, width * count));
   gl.drawArrays(gl.TRIANGLES, 0, 3);
   return 1;
 });
@@ -129,7 +134,8 @@ void WebScreen::Unlock() {}
 FlipResult WebScreen::Flip() {
   if (!open_) return FlipResult::kDone;
   // A lost WebGL context (the GPU reset or taken away) hands the picture to the 2D canvas for good.
-  if (texture_ && zelvo_texture_put(pixels_, kScreenWidth, kScreenHeight) == 0 && !OpenCanvas(false)) {
+  if (texture_ && zelvo_texture_put(pixels_, kScreenWidth, kFirstPictureLine, 2 * kShownRows) == 0 &&
+      !OpenCanvas(false)) {
     return FlipResult::kDone;
   }
   if (!texture_) {
