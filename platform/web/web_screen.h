@@ -1,5 +1,6 @@
 // The screen in a web page: the 800 x 600 RGB565 back buffer is memory handed out by the lock; a flip
-// turns it into RGBA and puts it on the page's canvas (id "screen"), which the page's style scales to fill
+// puts it on the page's canvas (id "screen"), as a WebGL texture in the same 16-bit format where the page
+// has WebGL, else turned into RGBA for a 2D context. The page's style scales the canvas to fill
 // the window with its aspect kept. The page's animation frames set the pace of the flips. The page's
 // memory is never taken away: nothing is ever lost.
 #pragma once
@@ -30,11 +31,16 @@ class WebScreen final : public Screen {
  private:
   static constexpr uint32_t kPixels = kScreenWidth * kScreenHeight;
 
+  // Puts a WebGL or (without allowGl, or where WebGL fails) a 2D context on the page's canvas; false
+  // without a canvas.
+  bool OpenCanvas(bool allowGl);
+
   uint16_t pixels_[kPixels] = {};   // the back buffer, RGB565
   uint32_t rgba_[kPixels] = {};     // what the canvas gets: bytes R, G, B, A in memory order
   uint32_t toRgba_[65536] = {};     // every RGB565 colour as its RGBA word
   uint32_t framesShown_ = 0;
   bool open_ = false;
+  bool texture_ = false;   // WebGL: the pixels go to the canvas as they are
 };
 
 }  // namespace zelvo

@@ -3,13 +3,10 @@
 #include "platform/web/web_window.h"
 
 #include <emscripten.h>
-#include <emscripten/html5.h>
 
 namespace zelvo {
 
 namespace {
-
-constexpr unsigned long kEscapeKeyCode = 27;   // the DOM's legacy key code of Esc
 
 EM_JS(int, zelvo_page_active, (), { return (!document.hidden && document.hasFocus()) ? 1 : 0; });
 EM_JS(int, zelvo_page_visible, (), { return document.hidden ? 0 : 1; });
@@ -17,9 +14,11 @@ EM_JS(void, zelvo_page_cursor, (int shown), {
   const screen = document.getElementById("screen");
   if (screen) screen.style.cursor = shown ? "auto" : "none";
 });
+// The strings decoded here: the runtime's own decoder would come with its encoder too.
 EM_JS(void, zelvo_page_message, (const char* caption, const char* text), {
-  const c = UTF8ToString(caption);
-  const t = UTF8ToString(text);
+  const string = (at) => new TextDecoder().decode(HEAPU8.subarray(at, HEAPU8.indexOf(0, at)));
+  const c = string(caption);
+  const t = string(text);
   console.error(c + ": " + t);
   if (window.zelvoPage && window.zelvoPage.showMessage) window.zelvoPage.showMessage(c, t);
 });
@@ -29,31 +28,37 @@ WindowEvent Activation() {
                                  : WindowEvent{WindowEventKind::kDeactivated, 0};
 }
 
-EM_BOOL OnKeyDown(int /*type*/, const EmscriptenKeyboardEvent* event, void* window) {
-  if (event->keyCode != kEscapeKeyCode) return EM_FALSE;   // other keys keep their meaning in the browser
-  static_cast<WebWindow*>(window)->Queue(WindowEvent{WindowEventKind::kEscape, 0});
-  return EM_TRUE;
-}
-
-EM_BOOL OnFocusChange(int /*type*/, const EmscriptenFocusEvent* /*event*/, void* window) {
-  static_cast<WebWindow*>(window)->Queue(Activation());
-  return EM_FALSE;
-}
-
-EM_BOOL OnVisibilityChange(int /*type*/, const EmscriptenVisibilityChangeEvent* /*event*/, void* window) {
-  static_cast<WebWindow*>(window)->Queue(Activation());
-  return EM_FALSE;
-}
-
-// Listens to the page for window, or stops listening with none.
-void ListenToPage(WebWindow* window) {
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, window, EM_FALSE, window ? OnKeyDown : nullptr);
-  emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, window, EM_FALSE, window ? OnFocusChange : nullptr);
-  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, window, EM_FALSE, window ? OnFocusChange : nullptr);
-  emscripten_set_visibilitychange_callback(window, EM_FALSE, window ? OnVisibilityChange : nullptr);
-}
+// Listens to the page for the window owner (Esc, focus, blur, visibility), or stops listening with none.
+// Plain DOM listeners: the page needs no event records in its memory.
+EM_JS(void, zelvo_page_listen, (void* owner), {
+  for (const l of Module.zelvoListeners || []) l[0].removeEventListener(l[1], l[2]);
+  Module.zelvoListeners = [];
+  if (!owner) return;
+  const listen = (target, type, handler) => {
+    target.addEventListener(type, handler);
+    Module.zelvoListeners.push([target, type, handler]);
+  };
+  // Other keys keep their meaning in the browser.
+  listen(self, "keydown", (e) => {
+    if (e.keyCode === 27 && _zelvo_page_event(owner, 1)) e.preventDefault();
+  });
+  const activation = () => _zelvo_page_event(owner, 0);
+  listen(self, "focus", activation);
+  listen(self, "blur", activation);
+  listen(document, "visibilitychange", activation);
+});
 
 }  // namespace
+
+extern "C" {
+
+// From the page's listeners: Esc (escape 1) or a change of focus or visibility (0) for window; 1 taken.
+EMSCRIPTEN_KEEPALIVE int zelvo_page_event(WebWindow* window, int escape) {
+  window->Queue(escape != 0 ? WindowEvent{WindowEventKind::kEscape, 0} : Activation());
+  return 1;
+}
+
+}  // extern "C"
 
 bool WebWindow::PageActive() { return zelvo_page_active() != 0; }
 
@@ -64,7 +69,7 @@ void WebWindow::Queue(WindowEvent event) {
 void WebWindow::Open(const char* /*title*/) {
   events_.Clear();
   heldUntil_ = 0.0;
-  if (!open_) ListenToPage(this);
+  if (!open_) zelvo_page_listen(this);
   open_ = true;
   Queue(Activation());
 }
@@ -79,7 +84,7 @@ void WebWindow::AskQuit(int32_t exitCode) { events_.AskQuit(exitCode); }
 
 void WebWindow::Close() {
   if (!open_) return;
-  ListenToPage(nullptr);
+  zelvo_page_listen(nullptr);
   Queue(WindowEvent{WindowEventKind::kClosed, 0});
   open_ = false;
 }

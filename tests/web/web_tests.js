@@ -93,10 +93,15 @@ function modalColour(rgb, line) {
   return best;
 }
 
+// The intro's canvas as shown, WebGL or 2D, read through a 2D canvas of its own.
 async function canvasRgb(page) {
   const text = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const data = canvas.getContext('2d').getImageData(0, 0, 800, 600).data;
+    const copy = document.createElement('canvas');
+    copy.width = 800;
+    copy.height = 600;
+    const context = copy.getContext('2d');
+    context.drawImage(document.getElementById('screen'), 0, 0);
+    const data = context.getImageData(0, 0, 800, 600).data;
     let out = '';
     for (let i = 0; i < data.length; i += 0x8000) out += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
     return btoa(out);
@@ -152,6 +157,79 @@ function pictureFaults(rgb, expected) {
   return faults;
 }
 
+// Every pixel of the canvas against the back buffer it was put from, widened as rgbOf565 does; read in
+// one task, so no frame comes between. Returns the screen's kind and the differences found.
+async function canvasAgainstBackBuffer(page) {
+  return page.evaluate(() => {
+    const copy = document.createElement('canvas');
+    copy.width = 800;
+    copy.height = 600;
+    const context = copy.getContext('2d');
+    context.drawImage(document.getElementById('screen'), 0, 0);
+    const shown = context.getImageData(0, 0, 800, 600).data;
+    const back = Module.zelvoBack();
+    let differing = 0, first = '', colours = new Set();
+    for (let i = 0; i < back.length; i++) {
+      const c = back[i], r = c >> 11, g = (c >> 5) & 63, b = c & 31;
+      const want = [(r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2)];
+      colours.add(c);
+      if (shown[4 * i] !== want[0] || shown[4 * i + 1] !== want[1] || shown[4 * i + 2] !== want[2]) {
+        if (differing++ === 0) first = `pixel ${i % 800},${Math.floor(i / 800)}: ${shown.slice(4 * i, 4 * i + 3)} for ${want} (${c})`;
+      }
+    }
+    return {kind: window.zelvoTest.screenKind(), differing, first, colours: colours.size};
+  });
+}
+
+// The picture put on the canvas exactly, pixel for pixel, by each way the page has: WebGL's 16-bit
+// texture and, where a page gets no WebGL or loses it, the 2D context.
+async function testScreenPaths(browser) {
+  const cases = [
+    {name: 'WebGL texture', kind: 'webgl', refuse: null},
+    {name: '2D fallback without WebGL', kind: '2d', refuse: 'webgl'},
+    {name: '2D fallback with WebGL failing to link', kind: '2d', refuse: 'link'},
+    {name: '2D canvas once the WebGL context is lost', kind: '2d', refuse: null, lose: true},
+  ];
+  for (const c of cases) {
+    const page = await browser.newPage();
+    page.on('pageerror', (e) => console.log(`# page error: ${e.message}`));
+    if (c.refuse) {
+      await page.evaluateOnNewDocument((refuse) => {
+        if (refuse === 'webgl') {
+          const get = HTMLCanvasElement.prototype.getContext;
+          HTMLCanvasElement.prototype.getContext = function (kind, options) {
+            return /webgl/.test(kind) ? null : get.call(this, kind, options);
+          };
+        } else {
+          WebGLRenderingContext.prototype.getProgramParameter = () => false;
+        }
+      }, c.refuse);
+    }
+    await page.setViewport({width: 1000, height: 700});
+    await page.goto(`${baseUrl}/index.html`);
+    await page.waitForFunction(() => window.zelvoTest && window.zelvoTest.ready(), {timeout: 10000});
+    await page.click('#overlay');
+    await waitFor(() => page.evaluate(() => window.zelvoTest.framesShown() >= 20), 5000);
+    if (c.lose) {
+      const shown = await page.evaluate(() => {
+        Module.zelvoGl.getExtension('WEBGL_lose_context').loseContext();
+        return window.zelvoTest.framesShown();
+      });
+      await waitFor(() => page.evaluate((n) => window.zelvoTest.framesShown() >= n + 5, shown), 2000);
+    }
+    const results = [];
+    for (let i = 0; i < 3; i++) {
+      results.push(await canvasAgainstBackBuffer(page));
+      await sleep(150);
+    }
+    const worst = results.find((r) => r.differing > 0) || results[0];
+    check(`intro: ${c.name} shows the back buffer exactly`,
+          results.every((r) => r.kind === c.kind && r.differing === 0 && r.colours > 8),
+          `kinds ${results.map((r) => r.kind)}, ${worst.differing} pixels differ (${worst.first}), ${worst.colours} colours`);
+    await page.close();
+  }
+}
+
 async function newPage(browser, file) {
   const page = await browser.newPage();
   page.on('pageerror', (e) => console.log(`# page error: ${e.message}`));
@@ -161,17 +239,32 @@ async function newPage(browser, file) {
   return page;
 }
 
-// The intro page with its script and wasm: at most 200 KB, at most 80 KB gzipped.
-function testSizes(webDir) {
+// The intro page as the browser loads it: every file it requests from opening to its frames running, at
+// most 48 KB, at most 20 KB gzipped (what the wire carries where the server gzips).
+async function testSizes(browser) {
   const zlib = require('zlib');
+  const page = await browser.newPage();
+  const loaded = new Set();
+  page.on('request', (request) => {
+    const url = new URL(request.url());
+    if (url.origin === new URL(baseUrl).origin) loaded.add(url.pathname.replace(/^\//, ''));
+  });
+  await page.goto(`${baseUrl}/index.html`);
+  await page.waitForFunction(() => window.zelvoTest && window.zelvoTest.ready(), {timeout: 10000});
+  await page.click('#overlay');
+  await waitFor(() => page.evaluate(() => window.zelvoTest.framesShown() > 10), 5000);
+  await page.close();
   let raw = 0, packed = 0;
-  for (const name of ['index.html', 'index.js', 'index.wasm', 'web_audio.js']) {
+  const names = [...loaded].sort();
+  for (const name of names) {
     const bytes = fs.readFileSync(path.join(webDir, name));
     raw += bytes.length;
     packed += zlib.gzipSync(bytes, {level: 9}).length;
   }
-  console.log(`# the intro page: ${raw} bytes, ${packed} gzipped`);
-  check('intro page, script, sound code and wasm within 200 KB, 80 KB gzipped', raw <= 200 * 1024 && packed <= 80 * 1024, `${raw} / ${packed}`);
+  console.log(`# the intro page: ${raw} bytes, ${packed} gzipped (${names.join(', ')})`);
+  check('intro page as loaded (its HTML, scripts and wasm) within 48 KB, 20 KB gzipped',
+        names.includes('index.html') && names.some((n) => n.startsWith('index.wasm')) && raw <= 48 * 1024 && packed <= 20 * 1024,
+        `${raw} / ${packed}: ${names.join(', ')}`);
 }
 
 async function testIntro(browser) {
@@ -251,7 +344,7 @@ async function testIntro(browser) {
         `hidden ${hidden[0]}, frames ${hidden[1]} -> ${stillHidden[0]}, samples ${hidden[2]} -> ${stillHidden[1]}`);
 
   const [frames, timing] = await page.evaluate(() => [window.zelvoTest.framesShown(), window.zelvoTest.frameTiming()]);
-  console.log(`# ${frames} frames shown; a frame takes ${timing.presentMs.toFixed(3)} ms (compose, blit, colour conversion, put to the canvas), ` +
+  console.log(`# ${frames} frames shown through ${await page.evaluate(() => window.zelvoTest.screenKind())}; a frame takes ${timing.presentMs.toFixed(3)} ms (compose, blit, colour conversion, put to the canvas), ` +
               `${timing.ratio.toFixed(1)} times a plain copy of the picture's screen lines (${(timing.copyMs * 1000).toFixed(1)} us)`);
   check('intro: the frame timing counts the presented frames and times the plain copies among them',
         timing.frames > 30 && timing.frames <= frames && timing.presentMs > 0 && timing.copyMs > 0,
@@ -696,8 +789,9 @@ async function testHostileDrops(browser) {
            '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required', `--user-data-dir=${profile}`],
   });
   try {
-    testSizes(webDir);
+    await testSizes(browser);
     await testIntro(browser);
+    await testScreenPaths(browser);
     await testFallback(browser);
     await testNoCanvas(browser);
     await testPlayer(browser);
