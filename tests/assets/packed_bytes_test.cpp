@@ -1,5 +1,5 @@
 // The byte packer: whatever is packed unpacks to the same bytes, without a byte written past the end,
-// and the picture and the song shrink as the Windows intro's size needs.
+// and the picture, the song and the credits pages shrink as the Windows intro's size needs.
 #include "assets/packing/packed_bytes.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/pages/credits_pages.h"
 #include "assets/picture/credits_picture.h"
 #include "assets/song/embedded_song.h"
 
@@ -27,6 +28,13 @@ std::vector<uint8_t> Unpacked(const std::vector<uint8_t>& packed, size_t size) {
   for (size_t k = size; k < out.size(); ++k) EXPECT_EQ(out[k], 0xA5) << "written past the end at " << k;
   out.resize(size);
   return out;
+}
+
+// The credits pages as the one run of bytes that the Windows intro packs.
+std::vector<uint8_t> PagesBytes() {
+  std::vector<uint8_t> bytes;
+  for (const CreditsPage& page : CreditsPages()) bytes.insert(bytes.end(), page.begin(), page.end());
+  return bytes;
 }
 
 std::vector<uint8_t> RandomBytes(size_t size, uint32_t seed) {
@@ -68,6 +76,7 @@ TEST(PackedBytes, UnpackToTheSameBytes) {
       {"copies at the window's edge and beyond", Repeats({4096, 4097, 4095, 131, 130, 3})},
       {"the picture", std::vector<uint8_t>(CreditsPicture().begin(), CreditsPicture().end())},
       {"the song", std::vector<uint8_t>(EmbeddedSong().begin(), EmbeddedSong().end())},
+      {"the credits pages", PagesBytes()},
   };
   for (const auto& c : cases) {
     const std::vector<uint8_t> packed = Packed(c.data);
@@ -85,10 +94,11 @@ TEST(PackedBytes, CommandsAreAsDocumented) {
   static_assert(PackedSize(kRun) == 2 + 3 + 3);   // a zero, a copy of 130, a copy of 69
 }
 
-// The Windows intro's size rests on these: 12810 and 5992 bytes as they stand.
-TEST(PackedBytes, PictureAndSongShrink) {
+// The Windows intro's size rests on these: 12810, 5992 and 1260 bytes as they stand.
+TEST(PackedBytes, PictureSongAndPagesShrink) {
   EXPECT_LT(PackedSize(CreditsPicture()), 1400u);
   EXPECT_LT(PackedSize(EmbeddedSong()), 3700u);
+  EXPECT_LT(PackedSize(PagesBytes()), 500u);
 }
 
 }  // namespace
