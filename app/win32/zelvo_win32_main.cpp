@@ -5,6 +5,7 @@
 
 #include "app/intro.h"
 #include "app/intro_program.h"
+#include "assets/pages/credits_pages.h"
 #include "assets/picture/credits_picture.h"
 #include "assets/song/embedded_song.h"
 #include "platform/win32/win32_platform.h"
@@ -22,6 +23,7 @@ alignas(zelvo::Intro) unsigned char introStorage[sizeof(zelvo::Intro)];
 extern "C" void ZelvoEntry() {
   zelvo::UnpackCreditsPicture();   // into .bss, before anything reads them
   zelvo::UnpackEmbeddedSong();
+  zelvo::UnpackCreditsPages();
   zelvo::Intro* intro = ::new (static_cast<void*>(introStorage)) zelvo::Intro();   // zeroed, then starting values
   zelvo::Win32Platform platform(::GetModuleHandleA(nullptr));
   const zelvo::Platform seam = platform.View();

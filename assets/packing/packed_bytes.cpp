@@ -6,15 +6,14 @@ namespace zelvo {
 void UnpackBytes(const uint8_t* packed, uint8_t* out, size_t size) {
   uint8_t* const end = out + size;
   while (out < end) {
-    const uint8_t command = *packed++;
-    if (command < 0x80) {
-      for (int n = command + 1; n > 0; --n) *out++ = *packed++;
+    const unsigned command = *packed++;
+    if (command < 0x70) {
+      for (unsigned n = command + 1; n > 0; --n) *out++ = *packed++;
       continue;
     }
-    const size_t distance = (size_t{packed[0]} | size_t{packed[1]} << 8) + 1;
-    packed += 2;
-    const uint8_t* from = out - distance;
-    for (int n = command - 0x80 + static_cast<int>(kPackCopyMin); n > 0; --n) *out++ = *from++;
+    const uint8_t* from = out - ((command & 0x0F) << 8 | *packed++) - 1;
+    unsigned n = command < 0x80 ? *packed++ + kPackShortCopyMax + 1 : (command >> 4 & 7) + kPackCopyMin;
+    for (; n > 0; --n) *out++ = *from++;
   }
 }
 

@@ -1,11 +1,13 @@
 // A small byte packer for the data carried inside the program: runs of literal bytes and copies of
-// earlier bytes (LZ77, greedy). Packing is constexpr, so the build packs a table while it compiles it;
-// the program unpacks it once at start-up, into zeroed static storage.
+// earlier bytes (LZ77, parsed for the fewest bytes). Packing is constexpr, so the build packs a table
+// while it compiles it; the program unpacks it once at start-up, into zeroed static storage.
 //
-// The packed form is a list of commands:
-//   0x00..0x7F  n          the next n + 1 bytes (1..128) are copied as they stand
-//   0x80..0xFF  n  lo hi   copy n - 0x80 + 3 bytes (3..130) from (lo | hi << 8) + 1 bytes back; the
-//                          copy goes byte by byte, so it may overlap the bytes it makes (a run)
+// The packed form is a list of commands (d is a distance of 1..4096 bytes back, its high four bits in
+// the command's low four):
+//   0x00..0x6F  n       the next n + 1 bytes (1..112) are copied as they stand
+//   0x70..0x7F  lo  m   copy m + 11 bytes (11..266) from d = ((c & 0x0F) << 8 | lo) + 1 bytes back
+//   0x80..0xFF  lo      copy ((c >> 4) & 7) + 3 bytes (3..10) from d = ((c & 0x0F) << 8 | lo) + 1 back
+// A copy goes byte by byte, so it may overlap the bytes it makes (a run).
 #pragma once
 
 #include <algorithm>
@@ -13,79 +15,112 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace zelvo {
 
-inline constexpr size_t kPackLiteralsMax = 128;
+inline constexpr size_t kPackLiteralsMax = 112;
 inline constexpr size_t kPackCopyMin = 3;       // a shorter copy costs as much as its literals
-inline constexpr size_t kPackCopyMax = 130;
-inline constexpr size_t kPackWindow = 4096;     // how far back a copy is searched for (at most 65536)
-inline constexpr size_t kPackChainSteps = 64;   // earlier places with the same first three bytes tried
+inline constexpr size_t kPackShortCopyMax = 10;  // copies up to this long take two bytes, longer three
+inline constexpr size_t kPackCopyMax = 266;
+inline constexpr size_t kPackWindow = 4096;     // how far back a copy reaches
+inline constexpr size_t kPackChainSteps = 32;   // earlier places with the same first three bytes tried
+inline constexpr size_t kPackGoodMatch = 16;    // a match this long ends the search for a longer one
 inline constexpr size_t kPackHashSize = 4096;
 
-// Packs data, handing each packed byte to emit in order. Earlier places are found through chains of
-// places whose first three bytes hash alike (one chain slot per place within the window).
+// Packs data, handing each packed byte to emit in order. The compiler runs this on every table the
+// program carries packed; the shortcuts below keep that to seconds.
+//
+// First the longest earlier match at each place: the previous place's match one byte on, then (unless
+// that is already long) places whose first three bytes hash alike, nearest first. Then, from the end
+// backwards, the fewest bytes that make the rest from each place: a literal or a prefix of the place's
+// match (the lengths that change its cost, the longest, and those that end near it).
 template <typename Emit>
 constexpr void PackBytes(std::span<const uint8_t> data, Emit&& emit) {
-  std::array<int32_t, kPackHashSize> head{};
-  std::array<int32_t, kPackWindow> previous{};
-  head.fill(-1);
+  const size_t size = data.size();
+  std::vector<int32_t> head(kPackHashSize, -1);
+  std::vector<int32_t> previous(size, -1);
+  std::vector<uint16_t> matchLength(size, 0);
+  std::vector<uint16_t> matchDistance(size, 0);
   auto hash = [&](size_t k) {
     return (size_t{data[k]} * 1024 ^ size_t{data[k + 1]} * 32 ^ size_t{data[k + 2]}) % kPackHashSize;
   };
-  auto insert = [&](size_t k) {
-    if (k + 2 >= data.size()) return;
-    const size_t h = hash(k);
-    previous[k % kPackWindow] = head[h];
-    head[h] = static_cast<int32_t>(k);
-  };
-
-  size_t literalStart = 0;
-  auto flushLiterals = [&](size_t end) {
-    while (literalStart < end) {
-      const size_t n = std::min(end - literalStart, kPackLiteralsMax);
-      emit(static_cast<uint8_t>(n - 1));
-      for (size_t k = 0; k < n; ++k) emit(data[literalStart + k]);
-      literalStart += n;
-    }
-  };
-  size_t i = 0;
-  while (i < data.size()) {
-    const size_t limit = std::min(kPackCopyMax, data.size() - i);
+  for (size_t i = 0; i + 2 < size; ++i) {
+    const size_t limit = std::min(kPackCopyMax, size - i);
     size_t best = 0;
     size_t bestDistance = 0;
-    if (i + 2 < data.size()) {
-      int32_t j = head[hash(i)];
-      // Nearest first: of equal lengths the nearest copy wins. A chain slot older than the window
-      // may have been reused, so the walk stops at the window's edge.
-      for (size_t step = 0; j >= 0 && i - static_cast<size_t>(j) < kPackWindow && step < kPackChainSteps && best < limit;
-           ++step) {
-        const auto at = static_cast<size_t>(j);
-        size_t n = 0;
-        while (n < limit && data[at + n] == data[i + n]) ++n;
-        if (n > best) {
-          best = n;
-          bestDistance = i - at;
-        }
-        const int32_t next = previous[at % kPackWindow];
-        if (next >= j) break;
-        j = next;
-      }
+    // Measures the match at distance back from `known` bytes that are already known to match.
+    auto tryDistance = [&](size_t distance, size_t known) {
+      size_t n = known;
+      while (n < limit && data[i - distance + n] == data[i + n]) ++n;
+      if (n > best) best = n, bestDistance = distance;
+    };
+    if (i > 0 && matchLength[i - 1] > kPackCopyMin) {
+      tryDistance(matchDistance[i - 1], std::min<size_t>(matchLength[i - 1] - 1u, limit));
     }
-    if (best < kPackCopyMin) {
-      insert(i);
-      ++i;
+    const size_t h = hash(i);
+    int32_t j = head[h];
+    for (size_t step = 0; j >= 0 && i - static_cast<size_t>(j) <= kPackWindow && step < kPackChainSteps &&
+                          best < kPackGoodMatch && best < limit;
+         ++step) {
+      tryDistance(i - static_cast<size_t>(j), 0);
+      j = previous[static_cast<size_t>(j)];
+    }
+    matchLength[i] = static_cast<uint16_t>(best);
+    matchDistance[i] = static_cast<uint16_t>(bestDistance);
+    previous[i] = head[h];
+    head[h] = static_cast<int32_t>(i);
+  }
+
+  // fromCommand[i]: the fewest packed bytes that make data[i..) starting with a new command;
+  // inLiterals[i]: the same where data[i] continues a run of literals whose command is paid for.
+  // A run longer than kPackLiteralsMax costs one more command byte per kPackLiteralsMax than counted
+  // here, which the parse does not weigh: such runs are rare in data worth packing.
+  std::vector<uint32_t> fromCommand(size + 1, 0);
+  std::vector<uint32_t> inLiterals(size + 1, 0);
+  std::vector<uint16_t> take(size, 0);         // 0: start literals, else the copy's length
+  std::vector<bool> endLiterals(size, false);  // after data[i], a literal run ends
+  for (size_t i = size; i-- > 0;) {
+    endLiterals[i] = fromCommand[i + 1] <= inLiterals[i + 1] || i + 1 == size;
+    inLiterals[i] = 1 + (endLiterals[i] ? fromCommand[i + 1] : inLiterals[i + 1]);
+    uint32_t best = 1 + inLiterals[i];
+    size_t choice = 0;
+    const size_t longest = matchLength[i];
+    auto tryCopy = [&](size_t n) {
+      const uint32_t c = (n <= kPackShortCopyMax ? 2u : 3u) + fromCommand[i + n];
+      if (c < best) best = c, choice = n;
+    };
+    for (size_t n = kPackCopyMin; n <= std::min(longest, kPackShortCopyMax + 16); ++n) tryCopy(n);
+    for (size_t n = std::max(longest, kPackShortCopyMax + 17) - 16; n <= longest; ++n) tryCopy(n);
+    fromCommand[i] = best;
+    take[i] = static_cast<uint16_t>(choice);
+  }
+
+  for (size_t i = 0; i < size;) {
+    if (take[i] == 0) {
+      size_t end = i;
+      while (!endLiterals[end]) ++end;
+      ++end;
+      while (i < end) {
+        const size_t n = std::min(end - i, kPackLiteralsMax);
+        emit(static_cast<uint8_t>(n - 1));
+        for (size_t k = 0; k < n; ++k) emit(data[i + k]);
+        i += n;
+      }
       continue;
     }
-    flushLiterals(i);
-    emit(static_cast<uint8_t>(0x80 + (best - kPackCopyMin)));
-    emit(static_cast<uint8_t>((bestDistance - 1) & 0xFF));
-    emit(static_cast<uint8_t>((bestDistance - 1) >> 8));
-    for (size_t k = 0; k < best; ++k) insert(i + k);
-    i += best;
-    literalStart = i;
+    const size_t n = take[i];
+    const size_t d = matchDistance[i] - 1u;
+    if (n <= kPackShortCopyMax) {
+      emit(static_cast<uint8_t>(0x80 | (n - kPackCopyMin) << 4 | d >> 8));
+      emit(static_cast<uint8_t>(d & 0xFF));
+    } else {
+      emit(static_cast<uint8_t>(0x70 | d >> 8));
+      emit(static_cast<uint8_t>(d & 0xFF));
+      emit(static_cast<uint8_t>(n - kPackShortCopyMax - 1));
+    }
+    i += n;
   }
-  flushLiterals(data.size());
 }
 
 // The size of data once packed.

@@ -1,7 +1,10 @@
 // The credits pages, written out as they appear on screen: 9 rows of exactly 20 characters each.
 #include "assets/pages/credits_pages.h"
 
+#include <cstdint>
 #include <string_view>
+
+#include "assets/packing/packed_bytes.h"
 
 namespace zelvo {
 namespace {
@@ -99,14 +102,46 @@ constexpr std::array<CreditsPage, kCreditsPageCount> kPages = {
     }),
 };
 
+using PagesBytes = std::array<uint8_t, kCreditsPageCount * kCreditsPageBytes>;
+
+#if ZELVO_PACKED_ASSETS
+// The pages as one run of bytes, for the packer.
+consteval PagesBytes PagesAsBytes() {
+  PagesBytes bytes{};
+  size_t at = 0;
+  for (const CreditsPage& page : kPages) {
+    for (char c : page) bytes[at++] = static_cast<uint8_t>(c);
+  }
+  return bytes;
+}
+
+// Packed while the program compiles (mostly spaces); UnpackCreditsPages makes them in zeroed storage.
+constexpr PagesBytes kPagesBytes = PagesAsBytes();
+constexpr size_t kPackedPagesBytes = PackedSize(kPagesBytes);
+constexpr std::array<uint8_t, kPackedPagesBytes> kPackedPages = Pack<kPackedPagesBytes>(kPagesBytes);
+std::array<CreditsPage, kCreditsPageCount> unpackedPages;
+constexpr const std::array<CreditsPage, kCreditsPageCount>& kShownPages = unpackedPages;
+#else
+constexpr const std::array<CreditsPage, kCreditsPageCount>& kShownPages = kPages;
+#endif
+
 constexpr std::array<const char*, kCreditsPageCount + 1> kPageTable = {
-    kPages[0].data(), kPages[1].data(), kPages[2].data(), kPages[3].data(),
-    kPages[4].data(), kPages[5].data(), kPages[6].data(), nullptr,
+    kShownPages[0].data(), kShownPages[1].data(), kShownPages[2].data(), kShownPages[3].data(),
+    kShownPages[4].data(), kShownPages[5].data(), kShownPages[6].data(), nullptr,
 };
 
 }  // namespace
 
-const std::array<CreditsPage, kCreditsPageCount>& CreditsPages() { return kPages; }
+#if ZELVO_PACKED_ASSETS
+void UnpackCreditsPages() {
+  static_assert(sizeof unpackedPages == sizeof(PagesBytes));
+  UnpackBytes(kPackedPages.data(), reinterpret_cast<uint8_t*>(unpackedPages.data()), sizeof unpackedPages);
+}
+#else
+void UnpackCreditsPages() {}
+#endif
+
+const std::array<CreditsPage, kCreditsPageCount>& CreditsPages() { return kShownPages; }
 
 const std::array<const char*, kCreditsPageCount + 1>& PageTable() { return kPageTable; }
 

@@ -12,6 +12,10 @@ inline constexpr size_t kCreditsPageBytes = 180;   // 9 rows of 20 characters
 
 using CreditsPage = std::array<char, kCreditsPageBytes>;
 
+// Makes the pages where the program carries them packed (the Windows intro); call once at start-up,
+// before anything reads them. Does nothing where the pages are carried as they stand.
+void UnpackCreditsPages();
+
 // The seven pages in the order they are shown.
 const std::array<CreditsPage, kCreditsPageCount>& CreditsPages();
 

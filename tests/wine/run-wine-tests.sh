@@ -55,7 +55,7 @@ exe=$root/build-windows/bin/zelvo.exe
 [ -f "$exe" ] || { fail "build: no $exe"; finish; }
 
 size=$(stat -c %s "$exe")
-if [ "$size" -le 28672 ]; then pass "size: zelvo.exe is $size bytes (at most 28672)"; else fail "size: zelvo.exe is $size bytes, over 28672"; fi
+if [ "$size" -le 24576 ]; then pass "size: zelvo.exe is $size bytes (at most 24576)"; else fail "size: zelvo.exe is $size bytes, over 24576"; fi
 imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '[:lower:]' '[:upper:]' | sort | tr '\n' ' ')
 if [ "$imports" = "DDRAW.DLL DSOUND.DLL GDI32.DLL KERNEL32.DLL USER32.DLL WINMM.DLL " ]; then
   pass "imports: $imports"
