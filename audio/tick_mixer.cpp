@@ -6,7 +6,14 @@
 #include <cstring>
 #include <iterator>
 
-#if defined(__SSE2__)
+// SSE2 is always there on x86-64; a build that wants the smallest code (the Windows intro) mixes frame by
+// frame instead, with the same bytes.
+#if defined(__SSE2__) && !defined(ZELVO_MIX_FRAME_BY_FRAME)
+#define ZELVO_VECTOR_MIX 1
+#else
+#define ZELVO_VECTOR_MIX 0
+#endif
+#if ZELVO_VECTOR_MIX
 #include <emmintrin.h>
 #endif
 
@@ -27,7 +34,7 @@ struct SampleTrace {
   int frames = 0;   // frames that added a sample, from the first
 };
 
-#if defined(__SSE2__)
+#if ZELVO_VECTOR_MIX
 constexpr bool kHaveVectorMix = true;
 
 // The per-voice constants of the eight-frame blocks: where each frame of a block lies from the block's
@@ -153,7 +160,7 @@ void MixFrames(AudioState& audio, PaulaVoice& voice, SampleTrace* trace) {
     [[maybe_unused]] int16_t* traced = nullptr;
     if constexpr (kTrace) traced = trace->samples + f;
     MixFrame* first = out + f;
-#if defined(__SSE2__)
+#if ZELVO_VECTOR_MIX
     if constexpr (kVector && (kLeft || kRight)) {
       if (run >= 8) {
         if (!vectorReady) {
@@ -266,7 +273,11 @@ void MixVoice(AudioState& audio, PaulaVoice& voice) {
 }
 
 void MixVoicePlain(AudioState& audio, PaulaVoice& voice) {
+#if ZELVO_VECTOR_MIX
   MixVoiceFrames<false, false>(audio, voice, nullptr);
+#else
+  MixVoice(audio, voice);   // the same path: one copy of the frame loops in the smallest build
+#endif
 }
 
 uint16_t MixVoiceWithPeak(AudioState& audio, PaulaVoice& voice) {
@@ -278,7 +289,7 @@ uint16_t MixVoiceWithPeak(AudioState& audio, PaulaVoice& voice) {
 void ConvertTick(AudioState& audio) {
   uint8_t* out = audio.writePosition;
   const MixFrame* from = audio.MixAccumulator;
-#if defined(__SSE2__)
+#if ZELVO_VECTOR_MIX
   // Four frames at a time: the upper halves of the sums, packed to 16 bits (they always fit, so the
   // packing never saturates), are the output's little-endian bytes in order.
   for (; from + 4 <= std::end(audio.MixAccumulator); from += 4, out += 4 * kOutputFrameBytes) {

@@ -15,7 +15,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <vector>
 
 namespace zelvo {
 
@@ -28,6 +27,24 @@ inline constexpr size_t kPackChainSteps = 32;   // earlier places with the same 
 inline constexpr size_t kPackGoodMatch = 16;    // a match this long ends the search for a longer one
 inline constexpr size_t kPackHashSize = 4096;
 
+// A filled array of n values for the packer's working tables. std::vector cannot be used in constant
+// expressions with every standard library we build with (the web build's is older); new[] can.
+template <typename T>
+class PackTable {
+ public:
+  constexpr PackTable(size_t n, T fill) : values_(new T[n]) {
+    for (size_t i = 0; i < n; ++i) values_[i] = fill;
+  }
+  constexpr ~PackTable() { delete[] values_; }
+  PackTable(const PackTable&) = delete;
+  PackTable& operator=(const PackTable&) = delete;
+  constexpr T& operator[](size_t i) { return values_[i]; }
+  constexpr const T& operator[](size_t i) const { return values_[i]; }
+
+ private:
+  T* values_;
+};
+
 // Packs data, handing each packed byte to emit in order. The compiler runs this on every table the
 // program carries packed; the shortcuts below keep that to seconds.
 //
@@ -38,10 +55,10 @@ inline constexpr size_t kPackHashSize = 4096;
 template <typename Emit>
 constexpr void PackBytes(std::span<const uint8_t> data, Emit&& emit) {
   const size_t size = data.size();
-  std::vector<int32_t> head(kPackHashSize, -1);
-  std::vector<int32_t> previous(size, -1);
-  std::vector<uint16_t> matchLength(size, 0);
-  std::vector<uint16_t> matchDistance(size, 0);
+  PackTable<int32_t> head(kPackHashSize, -1);
+  PackTable<int32_t> previous(size, -1);
+  PackTable<uint16_t> matchLength(size, 0);
+  PackTable<uint16_t> matchDistance(size, 0);
   auto hash = [&](size_t k) {
     return (size_t{data[k]} * 1024 ^ size_t{data[k + 1]} * 32 ^ size_t{data[k + 2]}) % kPackHashSize;
   };
@@ -76,10 +93,10 @@ constexpr void PackBytes(std::span<const uint8_t> data, Emit&& emit) {
   // inLiterals[i]: the same where data[i] continues a run of literals whose command is paid for.
   // A run longer than kPackLiteralsMax costs one more command byte per kPackLiteralsMax than counted
   // here, which the parse does not weigh: such runs are rare in data worth packing.
-  std::vector<uint32_t> fromCommand(size + 1, 0);
-  std::vector<uint32_t> inLiterals(size + 1, 0);
-  std::vector<uint16_t> take(size, 0);         // 0: start literals, else the copy's length
-  std::vector<bool> endLiterals(size, false);  // after data[i], a literal run ends
+  PackTable<uint32_t> fromCommand(size + 1, 0);
+  PackTable<uint32_t> inLiterals(size + 1, 0);
+  PackTable<uint16_t> take(size, 0);         // 0: start literals, else the copy's length
+  PackTable<bool> endLiterals(size, false);  // after data[i], a literal run ends
   for (size_t i = size; i-- > 0;) {
     endLiterals[i] = fromCommand[i + 1] <= inLiterals[i + 1] || i + 1 == size;
     inLiterals[i] = 1 + (endLiterals[i] ? fromCommand[i + 1] : inLiterals[i + 1]);
