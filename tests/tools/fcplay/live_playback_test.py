@@ -6,7 +6,7 @@
   terminal CASE  the status block and the keys through a pseudo-terminal under a small job-control
                shell: pause, seek, mute, volume, Esc, q, n and p, Ctrl-C, SIGTERM, SIGHUP, Ctrl-Z and fg; the
                terminal settings afterwards (and while suspended) equal those before. burst: every key of a
-               burst counts (steps and 5 s seeks add up). sound-keys: s, f and l cycle from the command
+               burst counts (steps and 5 s seeks add up). seek-end: 5 s on past the end ends the song. sound-keys: s, f and l cycle from the command
                line's values, the block shows them, and the sound after the change is a render with them
   playlist     to a pipe one line per module, a rejected module skipped with exit code 1; --quiet
   nodevice     no sound device: one line of ours on standard error and nothing else, exit code 1
@@ -385,6 +385,8 @@ def terminal_case():
     args = ["--loops", "0"]
     if CASE == "playlist":
         args += modules(["a.fc14", "b.fc14"])
+    if CASE == "seek-end":
+        args += ["--seconds", "8"]
     shell = Shell(args, disk_env(capture))
     try:
         shell.set_mark()
@@ -449,6 +451,17 @@ def terminal_case():
             shell.finish(0)
         elif CASE == "burst":
             burst_case(shell)
+        elif CASE == "seek-end":
+            # 5 s on past the end of an 8 s song ends it (paused first, so that nothing else could).
+            shell.read_for(0.6)
+            shell.send(b" ")
+            shell.expect(PAUSED, "space pauses")
+            shell.send(b".")
+            shell.expect(r"step +\d+/\d+ +row +\d+ +0:0[5-7]\.\d", ". moves 5 s on")
+            shell.send(b" ")
+            shell.expect(PAUSED, "space pauses again")
+            shell.send(b"..")
+            shell.finish(0)
         elif CASE == "seek-sound":
             # A seek by key is exact: after it the sound is a render that starts at the new step.
             shell.read_for(0.6)
