@@ -171,6 +171,13 @@ void SongPlayer::SeekToFrame(uint64_t frame) {
   s.frame = frame;
 }
 
+void SongPlayer::ReplayTo(uint64_t frame) {
+  State& s = *state_;
+  if (!s.loaded) return;
+  s.ticksRendered = 0;   // nothing rendered counts: SeekToFrame starts afresh
+  SeekToFrame(frame);
+}
+
 size_t SongPlayer::Render(int16_t* out, size_t frames) {
   State& s = *state_;
   if (!s.loaded) return 0;

@@ -82,6 +82,9 @@ class SongPlayer {
   void SeekToStep(uint32_t step);
   // Moves to frame `frame` of the uninterrupted render; past the length it ends the song.
   void SeekToFrame(uint64_t frame);
+  // As SeekToFrame, but always rendered from the start: after SetOptions changed the stereo or the
+  // filters, the frames after it are those of an uninterrupted render with the new options.
+  void ReplayTo(uint64_t frame);
 
   // Writes up to `frames` stereo frames (left, right, signed 16-bit, native order) and returns how many;
   // fewer only at the end of the length.

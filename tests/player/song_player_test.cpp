@@ -122,6 +122,41 @@ TEST(SongPlayer, SeeksLandOnTheUninterruptedRender) {
   EXPECT_EQ(player->Position().row, 0u);
 }
 
+// Options changed mid-song and replayed to a frame: the frames after it are those of a render with the
+// new options from the start, whatever the player had rendered (ahead of the frame, or just up to it).
+TEST(SongPlayer, ReplayAfterAnOptionChangeLandsOnTheNewOptionsRender) {
+  const std::vector<uint8_t> image = IntroSong();
+  SoundOptions mono;
+  mono.stereoPercent = 0;
+  SoundOptions a1200;
+  a1200.filter = OutputFilter::kA1200;
+  const struct {
+    const char* what;
+    SoundOptions before;
+    SoundOptions after;
+    uint64_t rendered;   // frames the player rendered with `before`
+    uint64_t target;
+  } cases[] = {
+      {"to colored, rendered ahead", {}, Colored(), 90000, 44100},
+      {"to colored, sitting on the frame", {}, Colored(), 44100, 44100},
+      {"colored to plain, sitting on the frame", Colored(), {}, 50000, 50000},
+      {"mono to A1200 in the first tick", mono, a1200, 300, 300},
+      {"A1200 to colored at the start", a1200, Colored(), 0, 0},
+  };
+  for (const auto& c : cases) {
+    auto reference = Loaded(image, c.after, {1, 200, 0});
+    const std::vector<int16_t> all = RenderAll(*reference, 200 * 882);
+    auto player = Loaded(image, c.before, {1, 200, 0});
+    player->SeekToFrame(c.rendered);
+    player->SetOptions(c.after);
+    player->ReplayTo(c.target);
+    EXPECT_EQ(player->Position().frame, c.target) << c.what;
+    const std::vector<int16_t> after = RenderAll(*player, 6000, 313);
+    ASSERT_EQ(after.size(), 12000u) << c.what;
+    EXPECT_TRUE(std::equal(after.begin(), after.end(), all.begin() + static_cast<ptrdiff_t>(2 * c.target))) << c.what;
+  }
+}
+
 // A pattern end mark in voice 2 makes the song take a step early; the step table follows the song.
 TEST(SongPlayer, StepStartsFollowPatternEnds) {
   testing::Fc14Image song;

@@ -79,6 +79,9 @@ int PlayLivePlaylist(const FcplayOptions& options) {
   live.moduleCount = options.modules.empty() ? 1 : options.modules.size();
   live.loops = options.ticks != 0 ? 1 : options.loops;
   live.muteMask = options.muteMask;
+  live.stereoPercent = options.stereoPercent;
+  live.filter = options.filter;
+  live.led = options.led;
   live.introStart = options.introStart;
   live.quiet = options.quiet;
   // --watch: each source folder's stamp when it was last read; a new stamp means a file changed.

@@ -61,6 +61,10 @@ int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
   app.set_help_flag("-h,--help", "show this help");
   app.set_version_flag("--version", "fcplay (Zelvo!) " ZELVO_VERSION, "print the version");
   app.footer(
+      "Keys while playing in a terminal: space pause / play on; Left, Right the previous / next sequence\n"
+      "step; , . (or shift+Left, shift+Right) 5 seconds back / on; Up, Down volume; n, p the next /\n"
+      "previous module; 1-4 mute a voice; s stereo (100, 50, 0); f filter (none, a500, a1200); l the LED\n"
+      "filter; q or Esc quit.\n"
       "A rejected module in a playlist is reported and skipped.\n"
       "Exit status: 0 success, 1 a module that is rejected or a file that cannot be read or written,\n"
       "2 bad usage.");

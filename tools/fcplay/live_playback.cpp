@@ -29,10 +29,39 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kRedrawPeriod = std::chrono::milliseconds(100);   // the block redraws at most 10 times a second
 constexpr int kIdlePollMs = 100;         // the loop looks at the song's end at least this often
 constexpr uint32_t kVolumeStep = 10;     // percent per Up/Down
+constexpr uint64_t kSeekFrames = 5 * 44100;   // , and . move this far
 constexpr auto kReopenPeriod = std::chrono::seconds(1);   // a lost device is looked for again this often
 constexpr const char* kDeviceLost = "sound device lost; waiting for it to come back";
 
 enum class ModuleEnd { kEnded, kNext, kPrevious, kQuit, kReload };
+
+// The stereo separation after `percent` for the key s: 100, 50, 0, and round again.
+uint32_t NextStereo(uint32_t percent) {
+  for (const uint32_t next : {50u, 0u}) {
+    if (next < percent) return next;
+  }
+  return 100;
+}
+
+// The filter after `filter` for the key f: none, A500, A1200, and round again.
+OutputFilter NextFilter(OutputFilter filter) {
+  switch (filter) {
+    case OutputFilter::kNone: return OutputFilter::kA500;
+    case OutputFilter::kA500: return OutputFilter::kA1200;
+    case OutputFilter::kA1200: return OutputFilter::kNone;
+  }
+  return OutputFilter::kNone;
+}
+
+// The filter as --filter names it.
+const char* FilterName(OutputFilter filter) {
+  switch (filter) {
+    case OutputFilter::kNone: return "none";
+    case OutputFilter::kA500: return "a500";
+    case OutputFilter::kA1200: return "a1200";
+  }
+  return "none";
+}
 
 void WriteOut(const std::string& text) {
   const char* data = text.data();
@@ -55,6 +84,9 @@ class Session {
  public:
   Session(const LiveSettings& settings, LiveStream& stream) : settings_(settings), stream_(stream) {
     muteMask_ = settings.muteMask;
+    stereo_ = settings.stereoPercent;
+    filter_ = settings.filter;
+    led_ = settings.led;
     stream_.SetMuteMask(muteMask_);   // the mutes the keys change later start as the options set them
     view_ = !settings.quiet && isatty(STDOUT_FILENO) == 1;
     startLines_ = !settings.quiet && !view_;
@@ -75,16 +107,21 @@ class Session {
     facts_.loops = settings_.loops;
     if (startLines_) WriteOut(FormatStartLine(facts_) + "\n");
     paused_ = false;
+    replay_ = false;
+    // The sound options the keys chose for the module before go on with this one.
+    if (!SoundAsChosen(player.Options())) ApplySound(player, player.Position().frame);
     stream_.Play(player, settings_.introStart && !reloaded ? kIntroSilentTicks : 0);
     if ((keys_ || view_) && !terminal_.Entered()) terminal_.Enter(keys_ ? STDIN_FILENO : -1, STDOUT_FILENO);
     Draw(drawnLines_ == 0);
     for (;;) {
       KeepDevice(player);
-      const HeardTick heard = stream_.Heard();
+      // While the stream waits to play the player anew, the player is where the song is heard.
+      const HeardTick heard = replay_ ? PlayerTick(player) : stream_.Heard();
       if (heard.known) heard_ = heard;
       if (!paused_ && heard.known && heard.ended) return ModuleEnd::kEnded;
       Draw(false);
       if (const ModuleEnd end = Wait(player); end != ModuleEnd::kEnded) return end;
+      Settle(player);
       if (settings_.changed && settings_.changed(index)) return ModuleEnd::kReload;
     }
   }
@@ -178,22 +215,48 @@ class Session {
       case PlayerKey::kNone:
         return ModuleEnd::kEnded;
       case PlayerKey::kPause:
-        if (paused_) {
-          stream_.PlayOn();
-        } else {
-          stream_.Hold();
-        }
         paused_ = !paused_;
+        // A moved player is played anew by Settle once the pause is over.
+        if (!replay_) {
+          if (paused_) {
+            stream_.Hold();
+          } else {
+            stream_.PlayOn();
+          }
+        }
         break;
       case PlayerKey::kPreviousStep:
       case PlayerKey::kNextStep: {
-        const uint32_t step = heard_.step;
+        const uint32_t step = KeyPlace(player).step;
         const uint32_t target =
             key == PlayerKey::kNextStep ? step + 1 : (step > 0 ? step - 1 : 0);
-        stream_.Hold();
+        HoldToMove();
         player.SeekToStep(target);
-        stream_.Play(player, 0);
         paused_ = false;
+        break;
+      }
+      case PlayerKey::kSeekBack:
+      case PlayerKey::kSeekForward: {
+        const uint64_t frame = KeyPlace(player).frame;
+        const uint64_t end = player.TotalFrames();
+        uint64_t target = frame > kSeekFrames ? frame - kSeekFrames : 0;
+        if (key == PlayerKey::kSeekForward) {
+          target = frame < end && end - frame > kSeekFrames ? frame + kSeekFrames : end;
+        }
+        HoldToMove();
+        player.SeekToFrame(target);
+        paused_ = false;
+        break;
+      }
+      case PlayerKey::kStereo:
+      case PlayerKey::kFilter:
+      case PlayerKey::kLed: {
+        const uint64_t frame = KeyPlace(player).frame;
+        if (key == PlayerKey::kStereo) stereo_ = NextStereo(stereo_);
+        if (key == PlayerKey::kFilter) filter_ = NextFilter(filter_);
+        if (key == PlayerKey::kLed) led_ = !led_;
+        HoldToMove();
+        ApplySound(player, frame);
         break;
       }
       case PlayerKey::kVolumeUp:
@@ -221,16 +284,72 @@ class Session {
     return ModuleEnd::kEnded;
   }
 
+  // Where the keys of a burst act from: the player's place once a key of it has moved the player (or the
+  // device is gone and the player waits where the sound stopped), else the place heard now.
+  HeardTick KeyPlace(SongPlayer& player) {
+    if (replay_ || lost_) return PlayerTick(player);
+    const HeardTick heard = stream_.Heard();
+    if (heard.known) heard_ = heard;
+    return heard_;
+  }
+
+  // The player's place as a heard tick.
+  static HeardTick PlayerTick(const SongPlayer& player) {
+    const SongPosition position = player.Position();
+    HeardTick tick;
+    tick.known = true;
+    tick.ended = position.frame >= player.TotalFrames();
+    tick.frame = position.frame;
+    tick.step = position.sequenceStep;
+    tick.row = position.row;
+    tick.pass = position.pass;
+    for (int v = 0; v < 4; ++v) tick.voices[v] = player.Voice(v);
+    return tick;
+  }
+
+  // Before a key moves the player or changes its sound: the sound rendered ahead is dropped, and the
+  // stream stays held until the burst is done (Settle), so that the next key starts from the player.
+  void HoldToMove() {
+    if (replay_) return;
+    stream_.Hold();
+    replay_ = true;
+  }
+
+  // After a burst of keys: a moved player is heard from where it stands, unless paused (then on play).
+  void Settle(SongPlayer& player) {
+    if (!replay_ || paused_ || lost_) return;
+    stream_.Play(player, 0);
+    replay_ = false;
+  }
+
+  bool SoundAsChosen(const SoundOptions& options) const {
+    return options.stereoPercent == stereo_ && options.filter == filter_ && options.led == led_;
+  }
+
+  // The chosen stereo and filters on the player, from frame on as a render with them from the start.
+  void ApplySound(SongPlayer& player, uint64_t frame) {
+    SoundOptions options = player.Options();
+    options.stereoPercent = stereo_;
+    options.filter = filter_;
+    options.led = led_;
+    options.muteMask = muteMask_;
+    player.SetOptions(options);
+    player.ReplayTo(frame);
+  }
+
   // A device that went away: the sound holds where it was heard last and the player is set there; once a
   // second the default device is looked for, and the song plays on from there when it is back.
   void KeepDevice(SongPlayer& player) {
     if (!lost_) {
       if (!stream_.Lost()) return;
-      const HeardTick heard = stream_.Heard();   // the position stands still since the loss
-      if (heard.known) heard_ = heard;
+      // A player that keys moved already stands where the song is to go on.
+      if (!replay_) {
+        const HeardTick heard = stream_.Heard();   // the position stands still since the loss
+        if (heard.known) heard_ = heard;
+      }
       stream_.Hold();
       stream_.Close();
-      if (heard_.known) player.SeekToFrame(heard_.frame);
+      if (heard_.known && !replay_) player.SeekToFrame(heard_.frame);
       lost_ = true;
       lostAt_ = Clock::now();
       if (!view_ && !settings_.quiet) std::fprintf(stderr, "fcplay: %s\n", kDeviceLost);
@@ -246,6 +365,7 @@ class Session {
     }
     if (!opened) return;
     lost_ = false;
+    replay_ = false;
     stream_.Play(player, 0);
     if (paused_) stream_.Hold();
     Draw(true);
@@ -271,6 +391,9 @@ class Session {
     facts_.pass = heard_.pass;
     facts_.volumePercent = volume_;
     facts_.paused = paused_;
+    facts_.stereoPercent = stereo_;
+    facts_.filter = FilterName(filter_);
+    facts_.led = led_;
     for (int v = 0; v < 4; ++v) {
       facts_.voices[v] = ViewVoice{heard_.voices[v].note, heard_.voices[v].instrument, heard_.voices[v].level,
                                    (muteMask_ >> v & 1) != 0};
@@ -292,7 +415,11 @@ class Session {
   size_t drawnLines_ = 0;
   uint32_t volume_ = 100;
   uint8_t muteMask_ = 0;
+  uint32_t stereo_ = 100;
+  OutputFilter filter_ = OutputFilter::kNone;
+  bool led_ = false;
   bool paused_ = false;
+  bool replay_ = false;           // keys moved the player while the stream is held: it plays it anew
   bool lost_ = false;             // the device went away and has not come back yet
   Clock::time_point lostAt_{};    // the loss, or the latest look for the device since
   bool view_ = false;

@@ -15,6 +15,9 @@ struct LiveSettings {
   size_t moduleCount = 1;       // modules in the playlist
   uint32_t loops = 1;           // passes each module plays, for the view; 0: until stopped
   uint8_t muteMask = 0;         // the voices muted from the start (--mute, --solo)
+  uint32_t stereoPercent = 100;  // where the keys s, f and l start (--stereo, --filter, --led)
+  OutputFilter filter = OutputFilter::kNone;
+  bool led = false;
   bool introStart = false;      // the intro's 400 ms of silence in front of each module
   bool quiet = false;           // nothing on standard output
   // --watch: true when playlist entry index has changed since it was last loaded; it is then loaded

@@ -17,6 +17,11 @@ PlayerKey PlainKey(uint8_t byte) {
     case '2': return PlayerKey::kMute1;
     case '3': return PlayerKey::kMute2;
     case '4': return PlayerKey::kMute3;
+    case ',': return PlayerKey::kSeekBack;
+    case '.': return PlayerKey::kSeekForward;
+    case 's': case 'S': return PlayerKey::kStereo;
+    case 'f': case 'F': return PlayerKey::kFilter;
+    case 'l': case 'L': return PlayerKey::kLed;
     default: return PlayerKey::kNone;
   }
 }
@@ -27,6 +32,15 @@ PlayerKey ArrowKey(uint8_t final) {
     case 'B': return PlayerKey::kVolumeDown;
     case 'C': return PlayerKey::kNextStep;
     case 'D': return PlayerKey::kPreviousStep;
+    default: return PlayerKey::kNone;
+  }
+}
+
+// Shift + Left/Right: the modifier parameter 2 (ESC [ 1 ; 2 D / C), as xterm and its kin send them.
+PlayerKey ShiftArrowKey(uint8_t final) {
+  switch (final) {
+    case 'C': return PlayerKey::kSeekForward;
+    case 'D': return PlayerKey::kSeekBack;
     default: return PlayerKey::kNone;
   }
 }
@@ -56,16 +70,20 @@ PlayerKey KeyDecoder::Feed(uint8_t byte) {
     return PlayerKey::kNone;
   }
   // Inside ESC [ or ESC O: parameter and intermediate bytes (0x20..0x3F) go on, a final byte
-  // (0x40..0x7E) ends the sequence. Only the bare arrows mean something; modified arrows (ESC [ 1 ; 5 C)
-  // and every other sequence are ignored.
+  // (0x40..0x7E) ends the sequence. Only the bare arrows and shift + Left/Right mean something; other
+  // modified arrows (ESC [ 1 ; 5 C) and every other sequence are ignored.
   if (byte >= 0x20 && byte <= 0x3F) {
     if (length_ < sizeof held_) held_[length_] = byte;
     ++length_;
     return PlayerKey::kNone;
   }
   const bool bare = length_ == 2;
+  const bool shifted = length_ == 5 && held_[1] == '[' && held_[2] == '1' && held_[3] == ';' && held_[4] == '2';
   length_ = 0;
-  if (byte >= 0x40 && byte <= 0x7E) return bare ? ArrowKey(byte) : PlayerKey::kNone;
+  if (byte >= 0x40 && byte <= 0x7E) {
+    if (bare) return ArrowKey(byte);
+    return shifted ? ShiftArrowKey(byte) : PlayerKey::kNone;
+  }
   return PlayerKey::kNone;   // a broken sequence is dropped
 }
 

@@ -1,5 +1,5 @@
 // The keys of live playback, decoded from the bytes a terminal sends: plain keys, the arrows' escape
-// sequences (ESC [ X and ESC O X), and Esc alone, which is told from an arrow by the silence after it.
+// sequences (ESC [ X and ESC O X, shift + Left/Right as ESC [ 1 ; 2 X), and Esc alone, which is told from an arrow by the silence after it.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +21,11 @@ enum class PlayerKey : uint8_t {
   kMute2,
   kMute3,
   kQuit,        // q or Esc
+  kSeekBack,    // , or shift + Left: 5 seconds back
+  kSeekForward,  // . or shift + Right: 5 seconds on
+  kStereo,      // s: the next stereo separation
+  kFilter,      // f: the next output filter
+  kLed,         // l: the LED filter on / off
 };
 
 // Reads a terminal's bytes one at a time. An escape sequence is held until it is complete; an ESC

@@ -9,7 +9,9 @@ namespace zelvo {
 namespace {
 
 constexpr uint64_t kFramesPerSecond = 44100;
-constexpr const char* kKeyHelp = "space pause  left/right step  up/down volume  n/p module  1-4 mute  q quit";
+// Two lines, so that each fits an 80-column terminal.
+constexpr const char* kKeyHelp[] = {"space pause  left/right step  ,/. shift+left/right 5 s  up/down volume",
+                                    "n/p module  1-4 mute  s stereo  f filter  l LED  q quit"};
 
 std::string Format(const char* format, auto... values) {
   char text[160];
@@ -50,13 +52,15 @@ std::vector<std::string> FormatView(const ViewFacts& facts) {
   lines.push_back(Format("step %3u/%u  row %2u  %s / %s  %s  volume %u%%%s", facts.step, facts.steps, facts.row,
                          FormatTime(facts.elapsedFrames).c_str(), FormatTime(facts.passFrames).c_str(),
                          passes.c_str(), facts.volumePercent, facts.paused ? "  paused" : ""));
+  lines.push_back(Format("stereo %u%%  filter %s  LED %s", facts.stereoPercent, facts.filter.c_str(),
+                         facts.led ? "on" : "off"));
   for (int v = 0; v < 4; ++v) {
     const ViewVoice& voice = facts.voices[v];
     const std::string instrument = voice.note == 0 ? std::string("  ") : Format("%02X", voice.instrument);
     lines.push_back(Format("  %d |%s| %s %s%s", v + 1, LevelMeter(voice.muted ? 0 : voice.level).c_str(),
                            NoteName(voice.note).c_str(), instrument.c_str(), voice.muted ? "  muted" : ""));
   }
-  lines.push_back(kKeyHelp);
+  for (const char* help : kKeyHelp) lines.push_back(help);
   return lines;
 }
 

@@ -30,6 +30,9 @@ struct ViewFacts {
   uint32_t loops = 1;        // passes to play; 0: endless
   uint32_t volumePercent = 100;
   bool paused = false;
+  uint32_t stereoPercent = 100;   // the sound options the keys s, f and l change
+  std::string filter = "none";    // as --filter names it
+  bool led = false;
   ViewVoice voices[4];
 };
 

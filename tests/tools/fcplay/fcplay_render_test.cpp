@@ -55,7 +55,9 @@ TEST_F(FcplayRender, HelpGroupsTheOptionsAndVersionComesFromTheProject) {
   const RunResult help = RunFcplay("--help");
   ASSERT_EQ(help.status, 0);
   for (const char* text : {"Playing:", "Sound:", "Output:", "Information:", "--stereo", "(default 1;",
-                           "none (default)", "Exit status"}) {
+                           "none (default)", "Exit status", "Left, Right the previous / next sequence",
+                           "shift+Left, shift+Right) 5 seconds", "s stereo (100, 50, 0)",
+                           "f filter (none, a500, a1200)", "l the LED"}) {
     EXPECT_NE(help.output.find(text), std::string::npos) << text;
   }
   const RunResult version = RunFcplay("--version");

@@ -5,7 +5,9 @@
                stereo, filter, mute, intro), and a seek by key plays on exactly as a render from that step
   terminal CASE  the status block and the keys through a pseudo-terminal under a small job-control
                shell: pause, seek, mute, volume, Esc, q, n and p, Ctrl-C, SIGTERM, SIGHUP, Ctrl-Z and fg; the
-               terminal settings afterwards (and while suspended) equal those before
+               terminal settings afterwards (and while suspended) equal those before. burst: every key of a
+               burst counts (steps and 5 s seeks add up). seek-end: 5 s on past the end ends the song. sound-keys: s, f and l cycle from the command
+               line's values, the block shows them, and the sound after the change is a render with them
   playlist     to a pipe one line per module, a rejected module skipped with exit code 1; --quiet
   nodevice     no sound device: one line of ours on standard error and nothing else, exit code 1
   watch        --watch on a source folder: an edit is rebuilt and played on, a mistake is reported with
@@ -255,13 +257,136 @@ def step_of(match):
 
 
 STEP = r"step +(\d+)/\d+ +row +\d+ "
+# The step line while paused: the step and the time heard in tenths of a second.
+PAUSED = r"step +(\d+)/\d+ +row +\d+ +(\d+):(\d\d)\.(\d) / [^\n]*paused"
+
+
+def paused_place(match):
+    """(step, tenths of a second) of a PAUSED match."""
+    return int(match.group(1)), (int(match.group(2)) * 60 + int(match.group(3))) * 10 + int(match.group(4))
+
+
+def time_text(tenths):
+    return f"{tenths // 600}:{tenths // 10 % 60:02}.{tenths % 10}"
+
+
+def burst_case(shell):
+    """Bursts of keys in one write, each ended by space so that the place they reach holds still on screen;
+    every key of a burst moves on from where the one before it left the song."""
+    shell.read_for(0.6)
+    shell.send(b" ")
+    step, tenths = paused_place(shell.expect(PAUSED, "space pauses"))
+    right, left = b"\x1b[C", b"\x1b[D"
+    shift_right, shift_left = b"\x1b[1;2C", b"\x1b[1;2D"
+    # The intro's song has 5 ticks a row and 32 rows in every step: a step is 160 * 882 frames.
+    cases = [   # (what, keys, where they lead from (step, tenths): (step or None, tenths or None))
+        ("three Right arrows", right * 3, lambda s, t: (s + 3, None)),
+        ("Right after that seek, then Left twice", right + left + left, lambda s, t: (s - 1, None)),
+        ("..., 15 s on", b"...", lambda s, t: (None, t + 150)),
+        ("shift+Right twice, shift+Left", shift_right * 2 + shift_left, lambda s, t: (None, t + 50)),
+        (",, 10 s back", b",,", lambda s, t: (None, t - 100)),
+        ("Right and . add up from the step's start", right + b".",
+         lambda s, t: (None, ((s + 1) * 160 * 882 + 5 * 44100) * 10 // 44100)),
+        ("twelve , stop at the start", b"," * 12, lambda s, t: (0, 0)),
+        ("Right from the start", right, lambda s, t: (s + 1, None)),
+    ]
+    for what, keys, lead in cases:
+        want_step, want_tenths = lead(step, tenths)
+        shell.send(keys + b" ")
+        step_text = str(want_step) if want_step is not None else r"\d+"
+        time_pattern = re.escape(time_text(want_tenths)) if want_tenths is not None else r"\d+:\d\d\.\d"
+        pattern = rf"step +({step_text})/\d+ +row +\d+ +({time_pattern}) / [^\n]*paused"
+        match = shell.expect(pattern, what)
+        step = int(match.group(1))
+        minutes, seconds = match.group(2).split(":")
+        tenths = int(minutes) * 600 + int(float(seconds) * 10 + 0.5)
+    shell.send(b"q")
+    shell.finish(0)
+
+
+def played_on(captured, at, rendered, near, what):
+    """The frame of rendered that captured plays from at byte at, exactly to its end (silence aside): the
+    place nearest frame near where the render has that sound more than once."""
+    rest = captured[at:].rstrip(b"\0")
+    rest = rest[:len(rest) - len(rest) % FRAME]
+    if len(rest) < 44100 * FRAME:
+        fail(f"{what}: {len(rest) // FRAME} frames of sound after the change, want a second at least")
+    places = []
+    found = rendered.find(rest[:44100 * FRAME])
+    while found >= 0:
+        if found % FRAME == 0:
+            places.append(found // FRAME)
+        found = rendered.find(rest[:44100 * FRAME], found + 1)
+    if not places:
+        fail(f"{what}: the sound after the change is not the render's with those options")
+    frame = min(places, key=lambda place: abs(place - near))
+    if rendered[frame * FRAME:frame * FRAME + len(rest)] != rest:
+        fail(f"{what}: the sound after the change parts from the render's after a second")
+    return frame
+
+
+def sound_keys_case():
+    """s, f and l from the command line's values: the block shows the new ones, and from the change on the
+    device gets a render with them (while playing, and after a change made while paused)."""
+    # (what, command line, keys, the options they reach, the block's line)
+    cases = [
+        ("ss", [], b"ss", ["--stereo", "0"], "stereo 0%  filter none  LED off"),
+        ("s from --stereo 0", ["--stereo", "0"], b"s", [], "stereo 100%  filter none  LED off"),
+        ("s from --stereo 75", ["--stereo", "75"], b"s", ["--stereo", "50"], "stereo 50%  filter none  LED off"),
+        ("f from --filter a500", ["--filter", "a500"], b"f", ["--filter", "a1200"],
+         "stereo 100%  filter a1200  LED off"),
+        ("fl from --filter a1200 --led", ["--filter", "a1200", "--led"], b"fl", [],
+         "stereo 100%  filter none  LED off"),
+        ("sfl", [], b"sfl", ["--stereo", "50", "--filter", "a500", "--led"], "stereo 50%  filter a500  LED on"),
+        ("l while paused", [], b" l", ["--led"], "stereo 100%  filter none  LED on"),
+    ]
+    for number, (what, start, keys, reached, line) in enumerate(cases):
+        capture = os.path.join(WORK, f"keys{number}-capture.raw")
+        shell = Shell(["--loops", "0"] + start, disk_env(capture))
+        try:
+            shell.set_mark()
+            shell.expect(r"stereo \d+%  filter \S+  LED o", f"{what}: the sound line")
+            shell.read_for(0.6)
+            shell.send(keys)
+            shell.expect(re.escape(line) + r"\x1b\[K", f"{what}: the block after the keys")
+            if keys.startswith(b" "):
+                shell.read_for(0.3)
+                shell.send(b" ")
+                shell.expect(STEP + r"[^\n]*volume 100%\x1b\[K", f"{what}: space plays on")
+            shell.read_for(1.5)
+            shell.send(b"q")
+            shell.finish(0)
+        finally:
+            shell.kill()
+        with open(capture, "rb") as f:
+            captured = f.read()
+        old = render(["--seconds", "10"] + start, f"keys{number}-before")
+        new = render(["--seconds", "10"] + reached, f"keys{number}-after")
+        at = first_sound(captured)
+        played = 0
+        while at + played < len(captured) and played < len(old) and captured[at + played] == old[played]:
+            played += 1
+        played -= played % FRAME
+        if played < 44100 * FRAME // 4:
+            fail(f"{what}: only {played} bytes of the command line's sound before the change")
+        after = at + played + first_sound(captured[at + played:])
+        frame = played_on(captured, after, new, played // FRAME, what)
+        print(f"{what}: the old sound stopped at frame {played // FRAME}, the new one plays from frame {frame}")
+        # The change is heard from where the old sound stopped (within a tick: the two renders may agree on
+        # a few frames at the change), nothing of what was rendered ahead played before it.
+        if abs(frame - played // FRAME) > 882:
+            fail(f"{what}: the new sound plays from frame {frame}, the old one stopped at {played // FRAME}")
 
 
 def terminal_case():
+    if CASE == "sound-keys":
+        return sound_keys_case()
     capture = os.path.join(WORK, CASE + "-capture.raw")
     args = ["--loops", "0"]
     if CASE == "playlist":
         args += modules(["a.fc14", "b.fc14"])
+    if CASE == "seek-end":
+        args += ["--seconds", "8"]
     shell = Shell(args, disk_env(capture))
     try:
         shell.set_mark()
@@ -323,6 +448,19 @@ def terminal_case():
             os.kill(shell.pid, signal.SIGCONT)
             shell.expect(STEP, "the block after fg")
             shell.send(b"q")
+            shell.finish(0)
+        elif CASE == "burst":
+            burst_case(shell)
+        elif CASE == "seek-end":
+            # 5 s on past the end of an 8 s song ends it (paused first, so that nothing else could).
+            shell.read_for(0.6)
+            shell.send(b" ")
+            shell.expect(PAUSED, "space pauses")
+            shell.send(b".")
+            shell.expect(r"step +\d+/\d+ +row +\d+ +0:0[5-7]\.\d", ". moves 5 s on")
+            shell.send(b" ")
+            shell.expect(PAUSED, "space pauses again")
+            shell.send(b"..")
             shell.finish(0)
         elif CASE == "seek-sound":
             # A seek by key is exact: after it the sound is a render that starts at the new step.

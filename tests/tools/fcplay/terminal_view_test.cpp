@@ -68,11 +68,13 @@ TEST(TerminalView, BlockShowsPlaceStepTimeVoicesAndKeys) {
   const std::vector<std::string> expected = {
       "fcplay  song.fc14  [2/3]",
       "step  12/40  row  7  0:23.4 / 0:51.2  pass 1/2  volume 80%",
+      "stereo 100%  filter none  LED off",
       "  1 |################| C-3 05",
       "  2 |                | ---   ",
       "  3 |                | C#2 1C  muted",
       "  4 |                | C-1 01",
-      "space pause  left/right step  up/down volume  n/p module  1-4 mute  q quit",
+      "space pause  left/right step  ,/. shift+left/right 5 s  up/down volume",
+      "n/p module  1-4 mute  s stereo  f filter  l LED  q quit",
   };
   EXPECT_EQ(FormatView(facts), expected);
 
@@ -80,6 +82,31 @@ TEST(TerminalView, BlockShowsPlaceStepTimeVoicesAndKeys) {
   facts.loops = 0;
   facts.pass = 4;
   EXPECT_EQ(FormatView(facts)[1], "step  12/40  row  7  0:23.4 / 0:51.2  pass 5, endless  volume 80%  paused");
+
+  const struct {
+    uint32_t stereo;
+    const char* filter;
+    bool led;
+    const char* line;
+  } sounds[] = {{50, "a500", false, "stereo 50%  filter a500  LED off"},
+                {0, "a1200", true, "stereo 0%  filter a1200  LED on"}};
+  for (const auto& sound : sounds) {
+    facts.stereoPercent = sound.stereo;
+    facts.filter = sound.filter;
+    facts.led = sound.led;
+    EXPECT_EQ(FormatView(facts)[2], sound.line);
+  }
+}
+
+TEST(TerminalView, EveryLineFitsEightyColumns) {
+  ViewFacts facts = SomeFacts();
+  facts.loops = 0;
+  facts.pass = 999;
+  facts.paused = true;
+  facts.step = 255;
+  facts.steps = 256;
+  facts.filter = "a1200";
+  for (const std::string& line : FormatView(facts)) EXPECT_LT(line.size(), 80u) << line;
 }
 
 TEST(TerminalView, StartLineForPipes) {
