@@ -3,6 +3,9 @@
 #include "display/display_device.h"
 
 #include "display/frame_blit.h"
+#if defined(__EMSCRIPTEN__)
+#include "platform/web/web_screen.h"
+#endif
 
 namespace zelvo {
 
@@ -84,7 +87,11 @@ bool PresentFrame(DisplayState& display, IntroVisuals& visuals, FrameBuffer& fra
     case LockOutcome::kFailed:
       return false;
   }
-  BlitFrame(frame, colours, display.lock.pixels, display.lock.pitch);
+#if defined(__EMSCRIPTEN__)
+  // A web page's GPU does the blit itself where it can, from the frame and its colour table.
+  if (!HandFrameToScreen(*display.screen, frame, colours))
+#endif
+    BlitFrame(frame, colours, display.lock.pixels, display.lock.pitch);
   FlipFrame(display);
   return true;
 }

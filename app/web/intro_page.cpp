@@ -10,6 +10,7 @@
 #include "app/intro.h"
 #include "app/intro_program.h"
 #include "bench/web_frame_timing.h"
+#include "display/frame_blit.h"
 #include "platform/web/web_platform.h"
 
 namespace {
@@ -78,6 +79,13 @@ EMSCRIPTEN_KEEPALIVE int zelvo_intro_start() {
 
 // 0 waiting for the first start, 1 running, 2 ended.
 EMSCRIPTEN_KEEPALIVE int zelvo_intro_state() { return static_cast<int>(state); }
+
+// The CPU blit of the frame the GPU drew last into the screen's back buffer, for the page's tests to
+// check the canvas against (Module.zelvoBack).
+EMSCRIPTEN_KEEPALIVE void zelvo_blit_back() {
+  ScreenLock lock{};
+  if (platform.screen.Lock(lock) == LockResult::kReady) BlitFrame(intro.frame, intro.colours, lock.pixels, lock.pitch);
+}
 
 // Frames put on the canvas since the page was loaded.
 EMSCRIPTEN_KEEPALIVE uint32_t zelvo_frames_shown() { return platform.screen.FramesShown(); }

@@ -7,5 +7,6 @@ function ready() {
   Module._zelvo_present_ms = _zelvo_present_ms;
   Module._zelvo_presents_timed = _zelvo_presents_timed;
   Module._zelvo_plain_copy_ms = _zelvo_plain_copy_ms;
+  Module._zelvo_blit_back = _zelvo_blit_back;
   Module.onRuntimeInitialized();
 }

@@ -1,8 +1,10 @@
-// The screen in a web page: a back buffer in memory, put on the canvas once per flip: as a 16-bit WebGL
-// texture where the page has WebGL, else widened to RGBA for a 2D context.
+// The screen in a web page: with WebGL the composed frame and its colour table go to textures once per
+// flip and the GPU does the blit; else the blit's back buffer is widened to RGBA for a 2D context.
 #include "platform/web/web_screen.h"
 
 #include <emscripten.h>
+
+#include <cstring>
 
 #include "display/frame_blit.h"
 #include "display/rgb565.h"
@@ -12,20 +14,27 @@ namespace zelvo {
 namespace {
 
 constexpr int32_t kPitchBytes = kScreenWidth * 2;   // 1600: RGB565 lines, no padding
-// The texture takes only the lines the blit writes: the others stay black from the open, in the back
-// buffer and in the texture alike (its lines start black).
+// The GPU draws the lines the blit writes as it does; the others black, as they stay in the back buffer.
 static_assert(kFirstPictureLine >= 0 && kFirstPictureLine + 2 * kShownRows <= kScreenHeight);
+static_assert(2 * kFrameWidth == kScreenWidth);
 
-// 2 with WebGL (the 16-bit pixels go to a texture as they are, drawn 1:1 by the GPU), 1 with a 2D context
-// (the fallback: the pixels widened to RGBA here; the only choice without allowGl), 0 without a canvas.
-// The drawing buffer is kept, so the canvas can be read back between frames. Module.zelvoBack shows the
-// back buffer to the page's tests.
-EM_JS(int, zelvo_canvas_open, (int width, int height, const void* back, int allowGl), {
+// The screen that is open, for HandFrameToScreen.
+WebScreen* openScreen = nullptr;
+
+// 2 with WebGL (the GPU blows the composed frame up 2 x 2 and looks its colours up, as BlitFrame does), 1
+// with a 2D context (the fallback: the blit's pixels widened to RGBA here; the only choice without
+// allowGl), 0 without a canvas. The drawing buffer is kept, so the canvas can be read back between
+// frames. Module.zelvoBack shows the back buffer to the page's tests; with WebGL, where the blit is left
+// to the GPU, it first has the CPU blit the frame last drawn into it (Module._zelvo_blit_back).
+EM_JS(int, zelvo_canvas_open, (int width, int height, const void* back, int allowGl, int firstLine, int rows), {
   const screen = document.getElementById("screen");
   if (!screen || !screen.getContext) return 0;
   screen.width = width;
   screen.height = height;
-  Module.zelvoBack = () => new Uint16Array(HEAPU8.buffer, back, width * height);
+  Module.zelvoBack = () => {
+    if (Module.zelvoScreenKind == "webgl") Module._zelvo_blit_back();
+    return new Uint16Array(HEAPU8.buffer, back, width * height);
+  };
   const kept = Module.zelvoGl;
   if (allowGl && kept && kept.canvas === screen && !kept.isContextLost()) return 2;   // a restart: as set up
   const gl = allowGl && screen.getContext("webgl", {alpha: false, antialias: false, depth: false, stencil: false,
@@ -39,11 +48,17 @@ EM_JS(int, zelvo_canvas_open, (int width, int height, const void* back, int allo
     };
     const program = gl.createProgram();
     shader(gl.VERTEX_SHADER, "attribute vec2 p;void main(){gl_Position=vec4(p,0.,1.);}");
-    // Each fragment samples its own texel (line 0 of the texture is the top of the picture) and widens
-    // its 5 and 6 bits as the 2D path does, top bits repeated: the GPU's own widening rounds otherwise.
-    shader(gl.FRAGMENT_SHADER, "precision highp float;uniform sampler2D t;void main(){vec3 c=floor(texture2D(t,vec2(gl_FragCoord.x/" +
-           width + ".,1.-gl_FragCoord.y/" + height + ".)).rgb*vec3(31.,63.,31.)+.5);" +
-           "gl_FragColor=vec4((c*vec3(8.,4.,8.)+floor(c/vec3(4.,16.,4.)))/255.,1.);}");
+    // Texture f holds the frame's shown rows (row 0 on top), one byte a pixel; texture c the colour
+    // table, a line per value: the upper colour at texel 0, the lower at texel 2. Screen line y of the
+    // picture (from line 64) is row y/2 in its upper colour when y is even, else the lower; the other
+    // lines stay black. The 5 and 6 bits are widened as the 2D path does, top bits repeated: the GPU's
+    // own widening rounds otherwise.
+    shader(gl.FRAGMENT_SHADER, "precision highp float;uniform sampler2D f,c;void main(){" +
+           "float y=" + (height - 1 - firstLine) + ".-floor(gl_FragCoord.y),r=floor(y/2.);" +
+           "if(y<0.||r>=" + rows + ".){gl_FragColor=vec4(0.,0.,0.,1.);return;}" +
+           "float v=floor(texture2D(f,vec2((floor(gl_FragCoord.x/2.)+.5)/" + width / 2 + ".,(r+.5)/" + rows + ".)).r*255.+.5);" +
+           "vec3 k=floor(texture2D(c,vec2((2.*(y-2.*r)+.5)/4.,(v+.5)/256.)).rgb*vec3(31.,63.,31.)+.5);" +
+           "gl_FragColor=vec4((k*vec3(8.,4.,8.)+floor(k/vec3(4.,16.,4.)))/255.,1.);}");
     gl.linkProgram(program);
     if (gl.getProgramParameter(program, gl.LINK_STATUS)) {
       gl.useProgram(program);
@@ -51,13 +66,18 @@ EM_JS(int, zelvo_canvas_open, (int width, int height, const void* back, int allo
       gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 3, -1, -1, 3]), gl.STATIC_DRAW);
       gl.enableVertexAttribArray(0);
       gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
-      gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
-      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
-      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
-      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
-      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
-      gl.pixelStorei(gl.UNPACK_ALIGNMENT, 2);
-      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGB, width, height, 0, gl.RGB, gl.UNSIGNED_SHORT_5_6_5, null);
+      // Unit 1 the colour table (4 x 256), unit 0 the frame (400 x 236): the unit a frame's put leaves bound.
+      for (const unit of [1, 0]) {
+        gl.activeTexture(gl.TEXTURE0 + unit);
+        gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+        gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+        gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+        gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+        gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+        if (unit) gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGB, 4, 256, 0, gl.RGB, gl.UNSIGNED_SHORT_5_6_5, null);
+        else gl.texImage2D(gl.TEXTURE_2D, 0, gl.LUMINANCE, width / 2, rows, 0, gl.LUMINANCE, gl.UNSIGNED_BYTE, null);
+        gl.uniform1i(gl.getUniformLocation(program, "fc"[unit]), unit);
+      }
       gl.viewport(0, 0, width, height);
       Module.zelvoGl = gl;
       Module.zelvoScreenKind = "webgl";
@@ -86,13 +106,18 @@ EM_JS(void, zelvo_canvas_put, (const void* rgba, int width, int height), {
   context.putImageData(new ImageData(bytes, width, height), 0, 0);
 });
 
-// Puts lines first to first + count - 1 of the picture into the texture and draws it; 0 when the GPU's
-// context is lost (nothing drawn), else 1.
-EM_JS(int, zelvo_texture_put, (const void* pixels, int width, int first, int count), {
+// Puts the frame's count shown rows (width bytes each) and, unless null, the colour table (256 entries of 4
+// RGB565 words) into their textures and draws the picture; 0 when the GPU's context is lost (nothing
+// drawn), else 1.
+EM_JS(int, zelvo_frame_put, (const void* rows, int width, int count, const void* colours), {
   const gl = Module.zelvoGl;
   if (gl.isContextLost()) return 0;
-  gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, first, width, count, gl.RGB, gl.UNSIGNED_SHORT_5_6_5,
-                   new Uint16Array(HEAPU8.buffer, pixels + 2 * width * first, width * count));
+  if (colours) {
+    gl.activeTexture(gl.TEXTURE1);
+    gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 4, 256, gl.RGB, gl.UNSIGNED_SHORT_5_6_5, new Uint16Array(HEAPU8.buffer, colours, 1024));
+    gl.activeTexture(gl.TEXTURE0);
+  }
+  gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, width, count, gl.LUMINANCE, gl.UNSIGNED_BYTE, new Uint8Array(HEAPU8.buffer, rows, width * count));
   gl.drawArrays(gl.TRIANGLES, 0, 3);
   return 1;
 });
@@ -106,8 +131,9 @@ uint32_t ToRgba(uint32_t rgb565) {
 }  // namespace
 
 bool WebScreen::OpenCanvas(bool allowGl) {
-  const int kind = zelvo_canvas_open(kScreenWidth, kScreenHeight, pixels_, allowGl ? 1 : 0);
+  const int kind = zelvo_canvas_open(kScreenWidth, kScreenHeight, pixels_, allowGl ? 1 : 0, kFirstPictureLine, kShownRows);
   texture_ = kind == 2;
+  coloursSent_ = false;
   if (kind == 1) {
     for (uint32_t colour = 0; colour < 65536; ++colour) toRgba_[colour] = ToRgba(colour);
   }
@@ -119,6 +145,7 @@ ScreenOpen WebScreen::Open() {
   for (uint16_t& pixel : pixels_) pixel = 0;
   if (!OpenCanvas(true)) return ScreenOpen::kNoMode;
   open_ = true;
+  openScreen = this;
   return ScreenOpen::kOpen;
 }
 
@@ -131,14 +158,31 @@ LockResult WebScreen::Lock(ScreenLock& lock) {
 
 void WebScreen::Unlock() {}
 
+bool WebScreen::TakeFrame(const FrameBuffer& frame, const ColourTable& colours) {
+  if (!open_ || !texture_) return false;
+  frame_ = &frame;
+  colours_ = &colours;
+  return true;
+}
+
 FlipResult WebScreen::Flip() {
   if (!open_) return FlipResult::kDone;
-  // A lost WebGL context (the GPU reset or taken away) hands the picture to the 2D canvas for good.
-  if (texture_ && zelvo_texture_put(pixels_, kScreenWidth, kFirstPictureLine, 2 * kShownRows) == 0 &&
-      !OpenCanvas(false)) {
-    return FlipResult::kDone;
-  }
-  if (!texture_) {
+  if (texture_) {
+    if (frame_ == nullptr) return FlipResult::kDone;   // no frame handed over: nothing new to show
+    // The colour table changes seldom (at the start and the end): it goes to the GPU only then.
+    const bool newColours = !coloursSent_ || std::memcmp(&sentColours_, colours_, sizeof sentColours_) != 0;
+    if (newColours) sentColours_ = *colours_;
+    coloursSent_ = true;
+    const bool drawn = zelvo_frame_put(frame_->pixels + PixelOffset(kFirstShownRow, 0), kFrameWidth, kShownRows,
+                                       newColours ? sentColours_.entries : nullptr) != 0;
+    frame_ = nullptr;
+    // A lost WebGL context (the GPU reset or taken away) hands the picture to the 2D canvas for good;
+    // this frame was never blitted, so the next one is the first the canvas shows.
+    if (!drawn) {
+      OpenCanvas(false);
+      return FlipResult::kDone;
+    }
+  } else {
     for (uint32_t i = 0; i < kPixels; ++i) rgba_[i] = toRgba_[pixels_[i]];
     zelvo_canvas_put(rgba_, kScreenWidth, kScreenHeight);
   }
@@ -152,6 +196,14 @@ bool WebScreen::FrontLost() { return false; }
 
 void WebScreen::RestoreFront() {}
 
-void WebScreen::Close() { open_ = false; }
+void WebScreen::Close() {
+  open_ = false;
+  frame_ = nullptr;
+  if (openScreen == this) openScreen = nullptr;
+}
+
+bool HandFrameToScreen(const Screen& screen, const FrameBuffer& frame, const ColourTable& colours) {
+  return openScreen == &screen && openScreen->TakeFrame(frame, colours);
+}
 
 }  // namespace zelvo

@@ -1,13 +1,16 @@
 // The screen in a web page: the 800 x 600 RGB565 back buffer is memory handed out by the lock; a flip
-// puts it on the page's canvas (id "screen"), as a WebGL texture in the same 16-bit format where the page
-// has WebGL, else turned into RGBA for a 2D context. The page's style scales the canvas to fill
+// puts the picture on the page's canvas (id "screen"). Where the page has WebGL the presentation hands
+// the composed frame and its colour table over instead of blitting (HandFrameToScreen) and the GPU blows
+// it up and colours it as BlitFrame does; else the blit's back buffer is turned into RGBA for a 2D context. The page's style scales the canvas to fill
 // the window with its aspect kept. The page's animation frames set the pace of the flips. The page's
 // memory is never taken away: nothing is ever lost.
 #pragma once
 
 #include <cstdint>
 
+#include "display/colour_table.h"
 #include "platform/screen.h"
+#include "visuals/frame_buffer.h"
 
 namespace zelvo {
 
@@ -25,6 +28,10 @@ class WebScreen final : public Screen {
   void RestoreFront() override;
   void Close() override;
 
+  // With WebGL: keeps the frame and the colours, to be drawn by the next flip, and returns true; the
+  // back buffer is then not drawn on. False (the caller blits) without WebGL or when not open.
+  bool TakeFrame(const FrameBuffer& frame, const ColourTable& colours);
+
   // Frames put on the canvas since the page was loaded.
   uint32_t FramesShown() const { return framesShown_; }
 
@@ -38,9 +45,17 @@ class WebScreen final : public Screen {
   uint16_t pixels_[kPixels] = {};   // the back buffer, RGB565
   uint32_t rgba_[kPixels] = {};     // what the canvas gets: bytes R, G, B, A in memory order
   uint32_t toRgba_[65536] = {};     // every RGB565 colour as its RGBA word
+  const FrameBuffer* frame_ = nullptr;     // handed over for the next flip (WebGL)
+  const ColourTable* colours_ = nullptr;
+  ColourTable sentColours_;          // what the GPU's colour table holds, once coloursSent_
+  bool coloursSent_ = false;
   uint32_t framesShown_ = 0;
   bool open_ = false;
-  bool texture_ = false;   // WebGL: the pixels go to the canvas as they are
+  bool texture_ = false;   // WebGL: the GPU does the blit
 };
+
+// Hands the composed frame to screen when it is the open web screen and draws with WebGL (see
+// WebScreen::TakeFrame); false when the caller is to blit it.
+bool HandFrameToScreen(const Screen& screen, const FrameBuffer& frame, const ColourTable& colours);
 
 }  // namespace zelvo

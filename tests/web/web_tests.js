@@ -157,8 +157,9 @@ function pictureFaults(rgb, expected) {
   return faults;
 }
 
-// Every pixel of the canvas against the back buffer it was put from, widened as rgbOf565 does; read in
-// one task, so no frame comes between. Returns the screen's kind and the differences found.
+// Every pixel of the canvas against the back buffer it was put from (with WebGL, where the GPU blits,
+// the CPU blit of the frame it drew), widened as rgbOf565 does; read in one task, so no frame comes
+// between. Returns the screen's kind and the differences found.
 async function canvasAgainstBackBuffer(page) {
   return page.evaluate(() => {
     const copy = document.createElement('canvas');
@@ -181,11 +182,11 @@ async function canvasAgainstBackBuffer(page) {
   });
 }
 
-// The picture put on the canvas exactly, pixel for pixel, by each way the page has: WebGL's 16-bit
-// texture and, where a page gets no WebGL or loses it, the 2D context.
+// The picture put on the canvas exactly, pixel for pixel, by each way the page has: the GPU's blit with
+// WebGL and, where a page gets no WebGL or loses it, the CPU's blit on the 2D context.
 async function testScreenPaths(browser) {
   const cases = [
-    {name: 'WebGL texture', kind: 'webgl', refuse: null},
+    {name: 'WebGL blitting on the GPU', kind: 'webgl', refuse: null},
     {name: '2D fallback without WebGL', kind: '2d', refuse: 'webgl'},
     {name: '2D fallback with WebGL failing to link', kind: '2d', refuse: 'link'},
     {name: '2D canvas once the WebGL context is lost', kind: '2d', refuse: null, lose: true},
