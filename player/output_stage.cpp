@@ -1,6 +1,8 @@
 // The output stage: a plain conversion when every setting is neutral, the full chain otherwise.
 #include "player/output_stage.h"
 
+#include "player/output_stage_vector.h"
+
 namespace zelvo {
 
 namespace {
@@ -139,6 +141,10 @@ void ProcessOutput(OutputStage& stage, const MixFrame* sums, int frames, uint64_
     return;
   }
   if (!fading) {
+    if (!stage.scalarOnly && VectorOutputAvailable()) {
+      ProcessFramesVector(stage, sums, frames, out);
+      return;
+    }
     PickFrames(stage, stereo, gain)(stage, sums, frames, out);
     return;
   }

@@ -36,6 +36,7 @@ struct OutputStage {
   int64_t gainFactor = kUnityGainFactor;
   OutputFilterChain filters;
   uint64_t clipped = 0;           // output samples that the gain drove past the 16-bit range
+  bool scalarOnly = false;        // true: never the vector loop (to compare the two)
   int64_t left[kTickFrames];      // working memory for one tick
   int64_t right[kTickFrames];
 };

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 
 #include "audio/tick_mixer.h"
 #include "player/output_stage.h"
+#include "player/output_stage_vector.h"
 
 namespace zelvo {
 namespace {
@@ -44,46 +47,54 @@ TEST(OutputStage, NeutralSettingsGiveTheMixersBytes) {
   EXPECT_EQ(x.stage->clipped, 0u);
 }
 
-// Outside a fade, the stage works in one pass over each block; a block that a fade touches goes stage by
-// stage. A fade that starts on a block's last frame with a factor of exactly 1 there changes nothing, so
-// both ways must give the same frames, clip counts and filter memory, block after block.
+// Outside a fade, the stage works in one pass over each block (with both channels in one vector register
+// where the processor has 64-bit vector multiplies, otherwise in scalar registers); a block that a fade
+// touches goes stage by stage. A fade that starts on a block's last frame with a factor of exactly 1 there
+// changes nothing, so every way must give the same frames, clip counts and filter memory, block after block.
 TEST(OutputStage, OnePassAgreesWithStageByStage) {
   const OutputStageSettings settings[] = {
       {50, OutputFilter::kA500, true, 0},     {100, OutputFilter::kA500, false, 0},
       {100, OutputFilter::kA1200, false, 0},  {0, OutputFilter::kA1200, true, -35},
       {100, OutputFilter::kNone, true, 0},    {73, OutputFilter::kNone, false, 60},
       {100, OutputFilter::kNone, false, 240}, {20, OutputFilter::kA500, true, 240},
+      {35, OutputFilter::kNone, false, 0},    {100, OutputFilter::kA1200, true, 180},
   };
+  if (!VectorOutputAvailable()) std::printf("this processor has no vector output loop: scalar only\n");
   constexpr uint64_t kFadeFrames = 1000000;   // remaining = kFadeFrames on the first faded frame: factor 1
-  for (const OutputStageSettings& s : settings) {
-    Fixture onePass;
-    Fixture stageByStage;
-    ConfigureOutputStage(*onePass.stage, s);
-    ConfigureOutputStage(*stageByStage.stage, s);
-    for (int block = 0; block < 4; ++block) {
-      RandomSums(onePass.sums, 40 + static_cast<uint32_t>(block));
-      // Shorter blocks too: the filters' memory carries over whatever the block's length.
-      const int frames = block == 2 ? 17 : kTickFrames;
-      const uint64_t first = static_cast<uint64_t>(block) * kTickFrames;
-      const FadeWindow fade{first + static_cast<uint64_t>(frames) - 1 + kFadeFrames, kFadeFrames};
-      ProcessOutput(*onePass.stage, onePass.sums, frames, first, FadeWindow{}, onePass.out);
-      ProcessOutput(*stageByStage.stage, onePass.sums, frames, first, fade, stageByStage.out);
-      for (int i = 0; i < 2 * frames; ++i) {
-        ASSERT_EQ(onePass.out[i], stageByStage.out[i]) << "settings " << (&s - settings) << " block " << block << " sample " << i;
+  for (const bool scalarOnly : {true, false}) {
+    for (const OutputStageSettings& s : settings) {
+      Fixture onePass;
+      Fixture stageByStage;
+      onePass.stage->scalarOnly = scalarOnly;
+      ConfigureOutputStage(*onePass.stage, s);
+      ConfigureOutputStage(*stageByStage.stage, s);
+      const std::string what = std::string(scalarOnly ? "scalar" : "vector") + " settings " +
+                               std::to_string(&s - settings);
+      for (int block = 0; block < 4; ++block) {
+        RandomSums(onePass.sums, 40 + static_cast<uint32_t>(block));
+        // Shorter blocks too: the filters' memory carries over whatever the block's length.
+        const int frames = block == 2 ? 17 : kTickFrames;
+        const uint64_t first = static_cast<uint64_t>(block) * kTickFrames;
+        const FadeWindow fade{first + static_cast<uint64_t>(frames) - 1 + kFadeFrames, kFadeFrames};
+        ProcessOutput(*onePass.stage, onePass.sums, frames, first, FadeWindow{}, onePass.out);
+        ProcessOutput(*stageByStage.stage, onePass.sums, frames, first, fade, stageByStage.out);
+        for (int i = 0; i < 2 * frames; ++i) {
+          ASSERT_EQ(onePass.out[i], stageByStage.out[i]) << what << " block " << block << " sample " << i;
+        }
+        ASSERT_EQ(onePass.stage->clipped, stageByStage.stage->clipped) << what;
       }
-      ASSERT_EQ(onePass.stage->clipped, stageByStage.stage->clipped) << (&s - settings);
-    }
-    for (int c = 0; c < 2; ++c) {
-      const ChannelFilterState& a = onePass.stage->filters.channels[c];
-      const ChannelFilterState& b = stageByStage.stage->filters.channels[c];
-      EXPECT_EQ(a.highPass.x1, b.highPass.x1);
-      EXPECT_EQ(a.highPass.y1, b.highPass.y1);
-      EXPECT_EQ(a.lowPass.x1, b.lowPass.x1);
-      EXPECT_EQ(a.lowPass.y1, b.lowPass.y1);
-      EXPECT_EQ(a.led.x1, b.led.x1);
-      EXPECT_EQ(a.led.x2, b.led.x2);
-      EXPECT_EQ(a.led.y1, b.led.y1);
-      EXPECT_EQ(a.led.y2, b.led.y2);
+      for (int c = 0; c < 2; ++c) {
+        const ChannelFilterState& a = onePass.stage->filters.channels[c];
+        const ChannelFilterState& b = stageByStage.stage->filters.channels[c];
+        EXPECT_EQ(a.highPass.x1, b.highPass.x1) << what;
+        EXPECT_EQ(a.highPass.y1, b.highPass.y1) << what;
+        EXPECT_EQ(a.lowPass.x1, b.lowPass.x1) << what;
+        EXPECT_EQ(a.lowPass.y1, b.lowPass.y1) << what;
+        EXPECT_EQ(a.led.x1, b.led.x1) << what;
+        EXPECT_EQ(a.led.x2, b.led.x2) << what;
+        EXPECT_EQ(a.led.y1, b.led.y1) << what;
+        EXPECT_EQ(a.led.y2, b.led.y2) << what;
+      }
     }
   }
 }

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -209,8 +210,16 @@ bool SoundFileWriter::Write(const int16_t* frames, size_t count, std::string& pr
     }
     return true;
   }
-  // Bare frames are little-endian on disk, whatever the machine.
-  uint8_t bytes[4 * 1024];
+  // Bare frames are little-endian on disk, whatever the machine: on a little-endian machine they go out
+  // as they are, in one write per block (each write is a system call).
+  if constexpr (std::endian::native == std::endian::little) {
+    if (!tools::WriteAll(fd_, reinterpret_cast<const uint8_t*>(frames), 4 * count)) {
+      problem = WriteProblem(errno);
+      return false;
+    }
+    return true;
+  }
+  uint8_t bytes[32 * 1024];
   size_t done = 0;
   while (done < count) {
     const size_t n = std::min<size_t>(count - done, sizeof bytes / 4);

@@ -1,0 +1,157 @@
+// Both channels of the output stage in the two 64-bit lanes of one register: left in lane 0, right in
+// lane 1. The filters' recursions cannot be split over frames, but the two channels are independent, so
+// one vector instruction does the work of two scalar ones. Every product, sum and shift is the scalar
+// loop's, in 64-bit two's complement, so the samples are bit for bit the same.
+#include "player/output_stage_vector.h"
+
+#include <cstring>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(ZELVO_OUTPUT_SCALAR)
+#define ZELVO_VECTOR_OUTPUT 1
+#include <immintrin.h>
+#else
+#define ZELVO_VECTOR_OUTPUT 0
+#endif
+
+namespace zelvo {
+
+#if ZELVO_VECTOR_OUTPUT
+
+#define ZELVO_AVX512 __attribute__((target("avx512f,avx512vl,avx512dq"), always_inline)) inline
+
+namespace {
+
+// The filter memory of one stage for both channels, lane 0 left and lane 1 right.
+struct FirstOrderLanes {
+  __m128i x1, y1;
+};
+struct SecondOrderLanes {
+  __m128i x1, x2, y1, y2;
+};
+
+ZELVO_AVX512 __m128i Lanes(int64_t left, int64_t right) { return _mm_set_epi64x(right, left); }
+ZELVO_AVX512 int64_t Lane(__m128i v, int lane) {
+  return lane == 0 ? _mm_cvtsi128_si64(v) : _mm_extract_epi64(v, 1);
+}
+ZELVO_AVX512 __m128i Splat(int64_t value) { return _mm_set1_epi64x(value); }
+
+// (sum + (sum < 0 ? 2^28 - 1 : 0)) >> 28: rounds towards zero, as the scalar filters do.
+ZELVO_AVX512 __m128i DropCoefficientBitsLanes(__m128i sum) {
+  const __m128i below = Splat((int64_t{1} << kFilterCoefficientBits) - 1);
+  const __m128i raised = _mm_add_epi64(sum, _mm_and_si128(_mm_srai_epi64(sum, 63), below));
+  return _mm_srai_epi64(raised, kFilterCoefficientBits);
+}
+
+// One frame through a first-order stage; kDifference: the weight of x[n-1] is -b0 (the high-pass).
+template <bool kDifference>
+ZELVO_AVX512 __m128i FilterLanes(__m128i b0, __m128i a1, FirstOrderLanes& s, __m128i x) {
+  const __m128i input = kDifference ? _mm_sub_epi64(x, s.x1) : _mm_add_epi64(x, s.x1);
+  const __m128i y =
+      DropCoefficientBitsLanes(_mm_add_epi64(_mm_mullo_epi64(b0, input), _mm_mullo_epi64(a1, s.y1)));
+  s.x1 = x;
+  s.y1 = y;
+  return y;
+}
+
+// One frame through the second-order low-pass (b1 = 2 b0, b2 = b0).
+ZELVO_AVX512 __m128i LedLanes(__m128i b0, __m128i a1, __m128i a2, SecondOrderLanes& s, __m128i x) {
+  const __m128i input = _mm_add_epi64(_mm_add_epi64(x, _mm_add_epi64(s.x1, s.x1)), s.x2);
+  // The product with y[n-1] last: it waits for the frame before, the others do not.
+  const __m128i sum = _mm_sub_epi64(_mm_sub_epi64(_mm_mullo_epi64(b0, input), _mm_mullo_epi64(a2, s.y2)),
+                                    _mm_mullo_epi64(a1, s.y1));
+  const __m128i y = DropCoefficientBitsLanes(sum);
+  s.x2 = s.x1;
+  s.x1 = x;
+  s.y2 = s.y1;
+  s.y1 = y;
+  return y;
+}
+
+template <bool kStereo, const FirstOrderCoefficients* kLowPass, bool kLed, bool kGain>
+__attribute__((target("avx512f,avx512vl,avx512dq"))) void FramesInLanes(OutputStage& stage, const MixFrame* sums,
+                                                                          int frames, int16_t* out) {
+  ChannelFilterState& l = stage.filters.channels[0];
+  ChannelFilterState& r = stage.filters.channels[1];
+  FirstOrderLanes high{Lanes(l.highPass.x1, r.highPass.x1), Lanes(l.highPass.y1, r.highPass.y1)};
+  FirstOrderLanes low{Lanes(l.lowPass.x1, r.lowPass.x1), Lanes(l.lowPass.y1, r.lowPass.y1)};
+  SecondOrderLanes led{Lanes(l.led.x1, r.led.x1), Lanes(l.led.x2, r.led.x2), Lanes(l.led.y1, r.led.y1),
+                       Lanes(l.led.y2, r.led.y2)};
+  const __m128i same = Splat(stage.sameWeight);
+  const __m128i factor = Splat(stage.gainFactor);
+  const __m128i highB0 = Splat(kHighPass.b0), highA1 = Splat(kHighPass.a1);
+  const __m128i lowB0 = Splat(kLowPass != nullptr ? kLowPass->b0 : 0);
+  const __m128i lowA1 = Splat(kLowPass != nullptr ? kLowPass->a1 : 0);
+  const __m128i ledB0 = Splat(kLedLowPass.b0), ledA1 = Splat(kLedLowPass.a1), ledA2 = Splat(kLedLowPass.a2);
+  __m128i unclipped = _mm_setzero_si128();   // minus the lanes that kept their value
+  for (int f = 0; f < frames; ++f) {
+    __m128i v = _mm_cvtepi32_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sums + f)));
+    if constexpr (kStereo) {
+      // Left: r + ((l - r) x same >> 16); right: l + ((r - l) x same >> 16), as in the scalar loop.
+      const __m128i swapped = _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2));
+      const __m128i d = _mm_mullo_epi64(_mm_sub_epi64(v, swapped), same);
+      v = _mm_add_epi64(swapped, _mm_srai_epi64(d, kStereoWeightBits));
+    }
+    if constexpr (kLowPass != nullptr) {
+      v = FilterLanes<false>(lowB0, lowA1, low, FilterLanes<true>(highB0, highA1, high, v));
+    }
+    if constexpr (kLed) v = LedLanes(ledB0, ledA1, ledA2, led, v);
+    if constexpr (kGain) v = _mm_srai_epi64(_mm_mullo_epi64(v, factor), kGainFactorBits);
+    // The upper bits, saturated to 16 bits; a lane whose value changed was clipped.
+    const __m128i upper = _mm_srai_epi64(v, 16);
+    const __m128i saturated = _mm_maskz_cvtsepi64_epi16(0x3, upper);
+    unclipped = _mm_add_epi64(unclipped, _mm_cmpeq_epi64(upper, _mm_cvtepi16_epi64(saturated)));
+    const int32_t pair = _mm_cvtsi128_si32(saturated);
+    std::memcpy(out + 2 * f, &pair, sizeof pair);
+  }
+  l.highPass = {Lane(high.x1, 0), Lane(high.y1, 0)};
+  r.highPass = {Lane(high.x1, 1), Lane(high.y1, 1)};
+  l.lowPass = {Lane(low.x1, 0), Lane(low.y1, 0)};
+  r.lowPass = {Lane(low.x1, 1), Lane(low.y1, 1)};
+  l.led = {Lane(led.x1, 0), Lane(led.x2, 0), Lane(led.y1, 0), Lane(led.y2, 0)};
+  r.led = {Lane(led.x1, 1), Lane(led.x2, 1), Lane(led.y1, 1), Lane(led.y2, 1)};
+  stage.clipped += static_cast<uint64_t>(2 * frames + Lane(unclipped, 0) + Lane(unclipped, 1));
+}
+
+using FramesFunction = void (*)(OutputStage&, const MixFrame*, int, int16_t*);
+
+template <const FirstOrderCoefficients* kLowPass, bool kLed, bool kGain>
+FramesFunction PickStereo(bool stereo) {
+  return stereo ? FramesInLanes<true, kLowPass, kLed, kGain> : FramesInLanes<false, kLowPass, kLed, kGain>;
+}
+template <const FirstOrderCoefficients* kLowPass, bool kLed>
+FramesFunction PickGain(bool stereo, bool gain) {
+  return gain ? PickStereo<kLowPass, kLed, true>(stereo) : PickStereo<kLowPass, kLed, false>(stereo);
+}
+template <const FirstOrderCoefficients* kLowPass>
+FramesFunction PickLed(bool stereo, bool gain, bool led) {
+  return led ? PickGain<kLowPass, true>(stereo, gain) : PickGain<kLowPass, false>(stereo, gain);
+}
+
+}  // namespace
+
+bool VectorOutputAvailable() {
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+         __builtin_cpu_supports("avx512dq");
+}
+
+void ProcessFramesVector(OutputStage& stage, const MixFrame* sums, int frames, int16_t* out) {
+  const bool stereo = stage.sameWeight != (int64_t{1} << kStereoWeightBits);
+  const bool gain = stage.gainFactor != kUnityGainFactor;
+  const bool led = stage.filters.led;
+  FramesFunction run = nullptr;
+  switch (stage.filters.machine) {
+    case OutputFilter::kA500: run = PickLed<&kA500LowPass>(stereo, gain, led); break;
+    case OutputFilter::kA1200: run = PickLed<&kA1200LowPass>(stereo, gain, led); break;
+    case OutputFilter::kNone: run = PickLed<nullptr>(stereo, gain, led); break;
+  }
+  run(stage, sums, frames, out);
+}
+
+#else
+
+bool VectorOutputAvailable() { return false; }
+void ProcessFramesVector(OutputStage&, const MixFrame*, int, int16_t*) {}
+
+#endif
+
+}  // namespace zelvo
