@@ -67,6 +67,100 @@ ZELVO_AVX512 __m128i LedLanes(__m128i b0, __m128i a1, __m128i a2, SecondOrderLan
   return y;
 }
 
+ZELVO_AVX512 __m256i DropCoefficientBitsLanes(__m256i sum) {
+  const __m256i below = _mm256_set1_epi64x((int64_t{1} << kFilterCoefficientBits) - 1);
+  const __m256i raised = _mm256_add_epi64(sum, _mm256_and_si256(_mm256_srai_epi64(sum, 63), below));
+  return _mm256_srai_epi64(raised, kFilterCoefficientBits);
+}
+
+// The separation of one frame's two sums (both lanes; as the scalar loop computes it).
+template <bool kStereo>
+ZELVO_AVX512 __m128i SeparatedLanes(const MixFrame* frame, __m128i same) {
+  __m128i v = _mm_cvtepi32_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(frame)));
+  if constexpr (kStereo) {
+    // Left: r + ((l - r) x same >> 16); right: l + ((r - l) x same >> 16), as in the scalar loop.
+    const __m128i swapped = _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2));
+    const __m128i d = _mm_mullo_epi64(_mm_sub_epi64(v, swapped), same);
+    v = _mm_add_epi64(swapped, _mm_srai_epi64(d, kStereoWeightBits));
+  }
+  return v;
+}
+
+// The LED filter, the gain and the clipping of one frame, stored as two 16-bit samples.
+template <bool kLed, bool kGain>
+ZELVO_AVX512 void FinishFrame(__m128i v, SecondOrderLanes& led, __m128i ledB0, __m128i ledA1, __m128i ledA2,
+                              __m128i factor, __m128i& unclipped, int16_t* out) {
+  if constexpr (kLed) v = LedLanes(ledB0, ledA1, ledA2, led, v);
+  if constexpr (kGain) v = _mm_srai_epi64(_mm_mullo_epi64(v, factor), kGainFactorBits);
+  // The upper bits, saturated to 16 bits; a lane that kept its value was not clipped.
+  const __m128i upper = _mm_srai_epi64(v, 16);
+  const __m128i saturated = _mm_maskz_cvtsepi64_epi16(0x3, upper);
+  unclipped = _mm_add_epi64(unclipped, _mm_cmpeq_epi64(upper, _mm_cvtepi16_epi64(saturated)));
+  const int32_t pair = _mm_cvtsi128_si32(saturated);
+  std::memcpy(out, &pair, sizeof pair);
+}
+
+// With a machine filter the high-pass and the low-pass run in one four-lane register, the low-pass a
+// frame behind: lanes 0-1 take frame n through the high-pass while lanes 2-3 take the high-pass output of
+// frame n-1 through the low-pass. Both are first-order stages, so one set of instructions does both.
+template <bool kStereo, const FirstOrderCoefficients* kLowPass, bool kLed, bool kGain>
+__attribute__((target("avx512f,avx512vl,avx512dq"))) void SkewedFrames(OutputStage& stage, const MixFrame* sums,
+                                                                         int frames, int16_t* out) {
+  ChannelFilterState& l = stage.filters.channels[0];
+  ChannelFilterState& r = stage.filters.channels[1];
+  __m256i x1 = _mm256_set_epi64x(r.lowPass.x1, l.lowPass.x1, r.highPass.x1, l.highPass.x1);
+  __m256i y1 = _mm256_set_epi64x(r.lowPass.y1, l.lowPass.y1, r.highPass.y1, l.highPass.y1);
+  SecondOrderLanes led{Lanes(l.led.x1, r.led.x1), Lanes(l.led.x2, r.led.x2), Lanes(l.led.y1, r.led.y1),
+                       Lanes(l.led.y2, r.led.y2)};
+  const __m128i same = Splat(stage.sameWeight);
+  const __m128i factor = Splat(stage.gainFactor);
+  const __m256i b0 = _mm256_set_epi64x(kLowPass->b0, kLowPass->b0, kHighPass.b0, kHighPass.b0);
+  const __m256i a1 = _mm256_set_epi64x(kLowPass->a1, kLowPass->a1, kHighPass.a1, kHighPass.a1);
+  const __m128i ledB0 = Splat(kLedLowPass.b0), ledA1 = Splat(kLedLowPass.a1), ledA2 = Splat(kLedLowPass.a2);
+  __m128i unclipped = _mm_setzero_si128();   // minus the lanes that kept their value
+  // One step of both stages: the high-pass takes x - x[n-1] (its weights are opposite), the low-pass
+  // x + x[n-1] (equal weights).
+  const auto step = [&](__m256i x) __attribute__((target("avx512f,avx512vl,avx512dq"), always_inline)) {
+    const __m256i input = _mm256_mask_add_epi64(_mm256_sub_epi64(x, x1), 0xC, x, x1);
+    const __m256i y = DropCoefficientBitsLanes(_mm256_add_epi64(_mm256_mullo_epi64(b0, input),
+                                                                _mm256_mullo_epi64(a1, y1)));
+    x1 = x;
+    y1 = y;
+    return y;
+  };
+  if (frames <= 0) return;
+  // Frame 0 through the high-pass alone: the low-pass lanes keep their memory.
+  const __m256i keep = y1;
+  const __m256i keepX = x1;
+  __m256i y = step(_mm256_inserti128_si256(x1, SeparatedLanes<kStereo>(sums, same), 0));
+  x1 = _mm256_blend_epi32(x1, keepX, 0xF0);
+  y1 = _mm256_blend_epi32(y, keep, 0xF0);
+  for (int f = 1; f < frames; ++f) {
+    const __m256i x = _mm256_inserti128_si256(_mm256_castsi128_si256(SeparatedLanes<kStereo>(sums + f, same)),
+                                              _mm256_castsi256_si128(y1), 1);
+    y = step(x);
+    FinishFrame<kLed, kGain>(_mm256_extracti128_si256(y, 1), led, ledB0, ledA1, ledA2, factor, unclipped,
+                             out + 2 * (f - 1));
+  }
+  // The last frame through the low-pass alone: the high-pass lanes keep their memory.
+  const __m256i keepY = y1;
+  const __m256i keepX1 = x1;
+  y = step(_mm256_permute4x64_epi64(y1, _MM_SHUFFLE(1, 0, 1, 0)));
+  x1 = _mm256_blend_epi32(keepX1, x1, 0xF0);
+  y1 = _mm256_blend_epi32(keepY, y, 0xF0);
+  FinishFrame<kLed, kGain>(_mm256_extracti128_si256(y, 1), led, ledB0, ledA1, ledA2, factor, unclipped,
+                           out + 2 * (frames - 1));
+  const __m128i hx = _mm256_castsi256_si128(x1), hy = _mm256_castsi256_si128(y1);
+  const __m128i lx = _mm256_extracti128_si256(x1, 1), ly = _mm256_extracti128_si256(y1, 1);
+  l.highPass = {Lane(hx, 0), Lane(hy, 0)};
+  r.highPass = {Lane(hx, 1), Lane(hy, 1)};
+  l.lowPass = {Lane(lx, 0), Lane(ly, 0)};
+  r.lowPass = {Lane(lx, 1), Lane(ly, 1)};
+  l.led = {Lane(led.x1, 0), Lane(led.x2, 0), Lane(led.y1, 0), Lane(led.y2, 0)};
+  r.led = {Lane(led.x1, 1), Lane(led.x2, 1), Lane(led.y1, 1), Lane(led.y2, 1)};
+  stage.clipped += static_cast<uint64_t>(2 * frames + Lane(unclipped, 0) + Lane(unclipped, 1));
+}
+
 template <bool kStereo, const FirstOrderCoefficients* kLowPass, bool kLed, bool kGain>
 __attribute__((target("avx512f,avx512vl,avx512dq"))) void FramesInLanes(OutputStage& stage, const MixFrame* sums,
                                                                           int frames, int16_t* out) {
@@ -116,6 +210,9 @@ using FramesFunction = void (*)(OutputStage&, const MixFrame*, int, int16_t*);
 
 template <const FirstOrderCoefficients* kLowPass, bool kLed, bool kGain>
 FramesFunction PickStereo(bool stereo) {
+  if constexpr (kLowPass != nullptr) {
+    return stereo ? SkewedFrames<true, kLowPass, kLed, kGain> : SkewedFrames<false, kLowPass, kLed, kGain>;
+  }
   return stereo ? FramesInLanes<true, kLowPass, kLed, kGain> : FramesInLanes<false, kLowPass, kLed, kGain>;
 }
 template <const FirstOrderCoefficients* kLowPass, bool kLed>

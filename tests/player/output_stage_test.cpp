@@ -73,7 +73,7 @@ TEST(OutputStage, OnePassAgreesWithStageByStage) {
       for (int block = 0; block < 4; ++block) {
         RandomSums(onePass.sums, 40 + static_cast<uint32_t>(block));
         // Shorter blocks too: the filters' memory carries over whatever the block's length.
-        const int frames = block == 2 ? 17 : kTickFrames;
+        const int frames = block == 2 ? 17 : (block == 3 ? 1 : kTickFrames);
         const uint64_t first = static_cast<uint64_t>(block) * kTickFrames;
         const FadeWindow fade{first + static_cast<uint64_t>(frames) - 1 + kFadeFrames, kFadeFrames};
         ProcessOutput(*onePass.stage, onePass.sums, frames, first, FadeWindow{}, onePass.out);
