@@ -19,7 +19,7 @@
 #                                              anything
 #   scripts/fuzz.sh --minimize TARGET [DIR]    merges DIR's corpus (default build-fuzz/campaign/TARGET)
 #                                              and fuzz/corpus/TARGET into the smallest set of inputs that
-#                                              keeps their coverage, and makes that fuzz/corpus/TARGET
+#                                              keeps their edge coverage, and makes that fuzz/corpus/TARGET
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -118,6 +118,12 @@ campaign() {
   echo "fuzz: no finding in ${minutes} min"
 }
 
+# The edge coverage that a set of input folders reaches, replayed once.
+edges_of() {
+  local fuzzer=$1; shift
+  "$fuzzer" "${options[@]}" -runs=0 "$@" 2>&1 | sed -nE 's/^#[0-9]+[[:space:]]+DONE[[:space:]]+cov: ([0-9]+).*/\1/p' | tail -n 1
+}
+
 minimize() {
   local target=$1 dir=$2
   local fuzzer kept
@@ -126,11 +132,22 @@ minimize() {
   local merged
   merged=$(mktemp -d)
   # -merge=1 keeps, of all the inputs, a smallest set that reaches every feature any of them reached.
-  "$fuzzer" "${options[@]}" -merge=1 "$merged" "$kept" "$dir/corpus" >"$merged.log" 2>&1 ||
+  # Features by edges alone keep a few hundred files where hit counts keep thousands; that set is taken
+  # when a replay shows it reaches every edge the inputs reach, otherwise the full merge.
+  "$fuzzer" "${options[@]}" -use_counters=0 -merge=1 "$merged" "$kept" "$dir/corpus" >"$merged.log" 2>&1 ||
     { tail -n 20 "$merged.log"; rm -rf "$merged" "$merged.log"; exit 1; }
+  local all small
+  all=$(edges_of "$fuzzer" "$kept" "$dir/corpus")
+  small=$(edges_of "$fuzzer" "$merged")
+  if [ -z "$all" ] || [ "$small" != "$all" ]; then
+    echo "fuzz: merging by edges alone reaches ${small:-?} of ${all:-?} edges: merging by every feature"
+    rm -f "$merged"/*
+    "$fuzzer" "${options[@]}" -merge=1 "$merged" "$kept" "$dir/corpus" >"$merged.log" 2>&1 ||
+      { tail -n 20 "$merged.log"; rm -rf "$merged" "$merged.log"; exit 1; }
+  fi
   rm -f "$kept"/*
   cp "$merged"/* "$kept"/
-  echo "fuzz: $(find "$kept" -type f | wc -l) inputs in $kept ($(du -sh "$kept" | cut -f1))"
+  echo "fuzz: $(find "$kept" -type f | wc -l) inputs in $kept ($(du -sh "$kept" | cut -f1)), $(edges_of "$fuzzer" "$kept") edges"
   rm -rf "$merged" "$merged.log"
 }
 
