@@ -4,7 +4,7 @@
 #   1. with sound: window up, a screenshot after a few seconds (the intro's picture, decoded through its
 #      ColourTable), the sink's monitor recorded and compared with fcplay's rendering of the embedded
 #      song, Esc, and exit code 0 within a few seconds; then fcplay.exe playing the song live through
-#      DirectSound, recorded and compared the same way;
+#      DirectSound, recorded and compared the same way, and its keys in a console (console_keys.py);
 #   2. under Wine's trace (relay calls, DirectDraw and DirectSound methods), twice: ended by Esc after
 #      another key, and by a WM_QUIT with code 7 posted from another program; wine_check walks zelvo.exe's
 #      own calls of each run against the order of start-up, frames, quit and shutdown;
@@ -234,7 +234,7 @@ fcplay|a missing module|--info $tools/no-such.fc14
 fcplay|a bad option|--render a.wav --stereo 120
 fc14-build|--help|--help
 fc14-build|--version|--version
-fc14-build|a missing source folder|$tools/no-such-folder out.fc14
+fc14-build|a missing module|--decompile $tools/no-such.fc14 out
 CASES
 
 # What this build cannot write or measure: one line naming it, exit code 2, and no file.
@@ -277,6 +277,15 @@ if (cd "$tools/windows" && wine "$root/build-windows/bin/fc14-build.exe" "$tools
 else
   fail "fc14-build.exe: the intro's source over a file that is there"
 fi
+
+# stop_recording PID: ends parecord as Ctrl-C does (it writes out what it holds) and waits for it; a
+# SIGINT that it missed (seen once under load) is followed by SIGTERM after 5 s rather than a hang.
+stop_recording() {
+  kill -INT "$1" 2>/dev/null
+  for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+  kill -TERM "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+}
 
 # run_intro NAME: starts zelvo.exe, waits for its window; sets intro_pid and window.
 run_intro() {
@@ -340,8 +349,7 @@ if run_intro sound; then
 else
   fail "sound: no window within 30 s"; tail -n 20 "$work/sound.log"
 fi
-kill -INT "$record_pid" 2>/dev/null
-wait "$record_pid" 2>/dev/null
+stop_recording "$record_pid"
 check "" sound "$work/recording.raw" "$work/reference.raw" 3
 
 # fcplay.exe playing live: the intro's DirectSound sound and timing under the player's session, to a pipe
@@ -354,8 +362,7 @@ pids+=($record_pid)
 sleep 0.5
 timeout 60 wine build-windows/bin/fcplay.exe --seconds 8 </dev/null >"$work/fcplay-live.log" 2>&1
 code=$?
-kill -INT "$record_pid" 2>/dev/null
-wait "$record_pid" 2>/dev/null
+stop_recording "$record_pid"
 said=$(tr -d '\r' <"$work/fcplay-live.log")
 if [ "$code" -eq 0 ] && [ "$said" = "playing 1/1: embedded song (0:51.2)" ]; then
   pass "fcplay-live: exit code 0 at the end of --seconds 8, \"$said\""
@@ -363,6 +370,17 @@ else
   fail "fcplay-live: exit code $code, said \"$said\""
 fi
 check fcplay-live- sound "$work/fcplay-live.raw" "$work/reference.raw" 3
+
+# Its keys in a console: Wine's console on a pseudo-terminal turns the bytes typed into console input.
+echo "=== fcplay.exe's keys in a console"
+while IFS= read -r line; do
+  case "$line" in
+    PASS\ *) passed=$((passed + 1)); echo "  PASS fcplay-${line#PASS }" ;;
+    FAIL\ *) failed=$((failed + 1)); echo "  FAIL fcplay-${line#FAIL }" ;;
+    *) echo "  $line" ;;
+  esac
+done < <(env -u DISPLAY timeout 150 python3 tests/wine/console_keys.py "$root/build-windows/bin/fcplay.exe" 2>&1 ||
+         echo "FAIL keys: console_keys.py ended with exit code $?")
 
 # --- 2. Under Wine's trace --------------------------------------------------------------------------
 echo "=== the calls under Wine's trace"
