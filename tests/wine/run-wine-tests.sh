@@ -355,6 +355,7 @@ check "" sound "$work/recording.raw" "$work/reference.raw" 3
 # fcplay.exe playing live: the intro's DirectSound sound and timing under the player's session, to a pipe
 # (one line, no keys), its sound recorded from the sink as the intro's is, and the same bytes as --render.
 echo "=== fcplay.exe playing live"
+sleep 2   # what the intro left in the sink plays out first: the recording starts in silence
 parecord --device=zelvo.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 \
   "$work/fcplay-live.raw" &
 record_pid=$!

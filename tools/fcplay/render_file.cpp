@@ -29,7 +29,6 @@ class OggVorbisEncoder {};   // none in this build: the writer's member stays em
 
 namespace {
 
-constexpr int kRate = 44100;
 constexpr uint64_t kMaxWavDataBytes = 0xFFFFFFFFull - 36;
 
 bool EndsWith(const std::string& text, std::string_view suffix) {
@@ -56,6 +55,8 @@ int OpenForWriting(const std::string& path, std::string& temporary) {
 }
 
 #if ZELVO_FCPLAY_CODECS
+constexpr int kRate = 44100;
+
 // A libsndfile failure, just after the call that failed with errno cleared before it: a full disk said as
 // for every other file (libsndfile calls the FLAC encoder's failed first write a decoder problem), anything
 // else as libsndfile says it.
