@@ -364,7 +364,8 @@ for take in 1 2; do
   record_pid=$!
   pids+=($record_pid)
   sleep 0.5
-  timeout 60 wine build-windows/bin/fcplay.exe --seconds 8 </dev/null >"$work/fcplay-live.log" 2>&1
+  # The intro's 400 ms of silence in front, as the intro plays it: the song starts once the stream runs.
+  timeout 60 wine build-windows/bin/fcplay.exe --intro-start --seconds 8 </dev/null >"$work/fcplay-live.log" 2>&1
   code=$?
   stop_recording "$record_pid"
   [ "$take" -eq 2 ] && break
