@@ -3,13 +3,19 @@
 # a PulseAudio null sink as its sound device:
 #   1. with sound: window up, a screenshot after a few seconds (the intro's picture, decoded through its
 #      ColourTable), the sink's monitor recorded and compared with fcplay's rendering of the embedded
-#      song, Esc, and exit code 0 within a few seconds;
+#      song, Esc, and exit code 0 within a few seconds; then fcplay.exe playing the song live through
+#      DirectSound, recorded and compared the same way, and its keys in a console (console_keys.py);
 #   2. under Wine's trace (relay calls, DirectDraw and DirectSound methods), twice: ended by Esc after
 #      another key, and by a WM_QUIT with code 7 posted from another program; wine_check walks zelvo.exe's
 #      own calls of each run against the order of start-up, frames, quit and shutdown;
 #   3. with no sound server at all: the intro runs silent and still exits 0 on Esc;
-#   4. on a screen that cannot take 800x600x16: the "Couldn't set display mode" box, and exit code 1.
-# Builds the `windows` preset (zelvo.exe) and, in build-release, fcplay and the checker wine_check.
+#   4. on a screen that cannot take 800x600x16: the "Couldn't set display mode" box, and exit code 1;
+# and before those (0.) the release zip and its tools: the zip holds the four files as built; fcplay.exe's
+# renders (files, a stream, stems, a directory on two threads), --info, --help, --version and errors are
+# the Linux fcplay's byte for byte, what it cannot write is refused in one line; fc14-build.exe takes a
+# module apart and builds it back as the Linux fc14-build does.
+# Builds the `windows` preset's release zip (zelvo.exe, fcplay.exe, fc14-build.exe) and, in build-release,
+# fcplay, fc14-build and the checker wine_check.
 # Ends with one line "wine: N passed, M failed"; the exit code is 0 only when nothing failed.
 # Needs the packages of scripts/packages/windows.txt (scripts/setup.sh windows).
 set -uo pipefail
@@ -44,11 +50,11 @@ done
 # --- Builds -----------------------------------------------------------------------------------------
 echo "=== build windows"
 if cmake --preset windows >"$work/configure-windows.log" 2>&1 &&
-   cmake --build --preset windows -j "$(nproc)" --target zelvo >"$work/build-windows.log" 2>&1; then
-  pass "build: zelvo.exe"
+   cmake --build --preset windows -j "$(nproc)" --target release-zip >"$work/build-windows.log" 2>&1; then
+  pass "build: zelvo.exe, fcplay.exe, fc14-build.exe and the release zip"
 else
   tail -n 40 "$work/configure-windows.log" "$work/build-windows.log"
-  fail "build: zelvo.exe"
+  fail "build: the release zip"
   finish
 fi
 exe=$root/build-windows/bin/zelvo.exe
@@ -71,16 +77,21 @@ else
   fail "imports: dsound.dll imports '$dsound', want only ordinal 1"
 fi
 
-# zelvo.exe runs no C runtime start-up, so no static initialiser would ever run: there must be none.
-initialisers=$(find build-windows -name '*.obj' -exec x86_64-w64-mingw32-nm -A {} + 2>/dev/null | grep '_GLOBAL__sub_I' | sed 's/:.*//' | sort -u | tr '\n' ' ')
+# zelvo.exe runs no C runtime start-up, so no static initialiser would ever run: there must be none in
+# what it links (its objects and libraries, as its link step lists them; the tools beside it have some).
+zelvo_inputs=$(cd build-windows/app/win32 && cat CMakeFiles/zelvo.dir/objects1 CMakeFiles/zelvo.dir/linkLibs.rsp |
+               tr ' ' '\n' | grep -E '^[^-].*\.(obj|a)$' | sort -u | xargs -r realpath --)
+[ -n "$zelvo_inputs" ] || fail "static initialisers: no inputs on zelvo.exe's link line"
+# shellcheck disable=SC2086
+initialisers=$(x86_64-w64-mingw32-nm -A $zelvo_inputs 2>/dev/null | grep '_GLOBAL__sub_I' | sed 's/:.*//' | sort -u | tr '\n' ' ')
 if [ -z "$initialisers" ]; then pass "static initialisers: none"; else fail "static initialisers in: $initialisers"; fi
 
 [ -d build-release ] || cmake --preset release >"$work/configure-release.log" 2>&1
-if cmake --build --preset release -j "$(nproc)" --target fcplay wine_check >"$work/build-release.log" 2>&1; then
-  pass "build: fcplay and wine_check"
+if cmake --build --preset release -j "$(nproc)" --target fcplay fc14-build wine_check >"$work/build-release.log" 2>&1; then
+  pass "build: fcplay, fc14-build and wine_check"
 else
   tail -n 40 "$work/build-release.log"
-  fail "build: fcplay and wine_check"
+  fail "build: fcplay, fc14-build and wine_check"
   finish
 fi
 checker=$root/build-release/bin/wine_check
@@ -135,6 +146,146 @@ else
   fail "wine prefix"
   finish
 fi
+
+# --- 0. The release zip and its tools -----------------------------------------------------------------
+echo "=== the release zip and the tools"
+version=$("$root/build-release/bin/fcplay" --version | sed 's/.* //')
+zip=$root/build-windows/zelvo-$version-windows-x64.zip
+listing=$(unzip -Z1 "$zip" 2>/dev/null | tr '\n' ' ')
+if [ "$listing" = "zelvo.exe fcplay.exe fc14-build.exe README.txt " ]; then pass "zip: $listing"; else fail "zip: $zip holds '$listing'"; fi
+for program in zelvo.exe fcplay.exe fc14-build.exe; do
+  if unzip -p "$zip" "$program" | cmp -s - "build-windows/bin/$program"; then
+    pass "zip: $program is the one built"
+  else
+    fail "zip: $program differs from build-windows/bin/$program"
+  fi
+done
+readme=$(unzip -p "$zip" README.txt | tr -d '\r')
+for word in zelvo.exe fcplay.exe fc14-build.exe "Zelvo! $version"; do
+  grep -qF -- "$word" <<<"$readme" || fail "zip: README.txt does not name $word"
+done
+
+tools=$work/tools
+mkdir -p "$tools/linux" "$tools/windows"
+# The modules rendered: the embedded song exported, and the intro's text source (built on the fly).
+"$root/build-release/bin/fcplay" --export-module "$tools/song.fc14" >/dev/null
+cp -r assets/song/source "$tools/source"
+
+# in_both TOOL ARGS...: runs the Linux TOOL in $tools/linux and TOOL.exe under Wine in $tools/windows, each
+# from an empty folder; sets out_linux, out_windows (standard output and error), code_linux, code_windows.
+in_both() {
+  local tool=$1
+  shift
+  rm -rf "${tools:?}/linux" "${tools:?}/windows"
+  mkdir -p "$tools/linux" "$tools/windows"
+  out_linux=$(cd "$tools/linux" && "$root/build-release/bin/$tool" "$@" 2>&1)
+  code_linux=$?
+  out_windows=$(cd "$tools/windows" && wine "$root/build-windows/bin/$tool.exe" "$@" </dev/null 2>&1 | tr -d '\r'; exit "${PIPESTATUS[0]}")
+  code_windows=$?
+}
+
+# Renders, each with the files it writes: fcplay.exe's must be the Linux fcplay's, byte for byte.
+while IFS='|' read -r name files args; do
+  # shellcheck disable=SC2086
+  in_both fcplay $args
+  same=1
+  for file in $files; do
+    [ -s "$tools/linux/$file" ] && cmp -s "$tools/linux/$file" "$tools/windows/$file" || same=0
+  done
+  if [ "$code_windows" -eq 0 ] && [ "$code_linux" -eq 0 ] && [ "$same" -eq 1 ]; then
+    pass "fcplay.exe: $name: the Linux render's bytes"
+  else
+    fail "fcplay.exe: $name: exit $code_windows (Linux $code_linux), or $files differ: $out_windows"
+  fi
+done <<CASES
+wav|a.wav|--render a.wav --seconds 10
+raw with the intro's start|a.raw|--render a.raw --ticks 500 --intro-start
+sound options|a.wav|--render a.wav --loops 2 --fade 3 --stereo 50 --filter a500 --led --mute 1 --gain -2
+a module file from a step|a.wav|--render a.wav --start 4 --seconds 6 $tools/song.fc14
+a text source folder|a.raw|--render a.raw --seconds 4 $tools/source
+stems|s-voice0.wav s-voice1.wav s-voice2.wav s-voice3.wav|--render s.wav --stems --seconds 3
+a directory on two threads|out/song.wav out/source.wav|--render out/ --jobs 2 --seconds 5 $tools/song.fc14 $tools/source
+CASES
+
+# A WAV stream on standard output: bytes as they are, no newline translation.
+"$root/build-release/bin/fcplay" --render - --seconds 5 >"$tools/stream-linux.wav" 2>/dev/null
+wine build-windows/bin/fcplay.exe --render - --seconds 5 </dev/null >"$tools/stream-windows.wav" 2>/dev/null
+if [ -s "$tools/stream-linux.wav" ] && cmp -s "$tools/stream-linux.wav" "$tools/stream-windows.wav"; then
+  pass "fcplay.exe: --render - writes the Linux stream's bytes"
+else
+  fail "fcplay.exe: --render - differs from the Linux stream"
+fi
+
+# What the two print: the same text and the same exit code.
+while IFS='|' read -r tool name args; do
+  # shellcheck disable=SC2086
+  in_both "$tool" $args
+  if [ "$code_windows" -eq "$code_linux" ] && [ "$out_windows" = "$out_linux" ] && [ -n "$out_linux" ]; then
+    pass "$tool.exe: $name: as on Linux (exit $code_linux)"
+  else
+    fail "$tool.exe: $name: exit $code_windows (Linux $code_linux): $(head -c 300 <<<"$out_windows")"
+  fi
+done <<CASES
+fcplay|--help|--help
+fcplay|--version|--version
+fcplay|--info of a module|--info $tools/song.fc14
+fcplay|--info --json of a source folder|--info --json $tools/source
+fcplay|a missing module|--info $tools/no-such.fc14
+fcplay|a bad option|--render a.wav --stereo 120
+fc14-build|--help|--help
+fc14-build|--version|--version
+fc14-build|a missing module|--decompile $tools/no-such.fc14 out
+CASES
+
+# What this build cannot write or measure: one line naming it, exit code 2, and no file.
+while IFS='|' read -r name want args; do
+  # shellcheck disable=SC2086
+  in_both fcplay $args
+  if [ "$code_windows" -eq 2 ] && [ "$(wc -l <<<"$out_windows")" -eq 1 ] && grep -qF "$want" <<<"$out_windows" &&
+     [ -z "$(ls -A "$tools/windows")" ]; then
+    pass "fcplay.exe: $name: \"$out_windows\""
+  else
+    fail "fcplay.exe: $name: exit $code_windows, \"$out_windows\" (want one line with \"$want\", exit 2, no file)"
+  fi
+done <<CASES
+FLAC|FLAC is not available in this build|--render a.flac
+Ogg Vorbis into a directory|Ogg Vorbis is not available in this build|--render out/ --format ogg
+tags|tags (--title, --tag, --replaygain, --loop-tags) are not available in this build|--render a.wav --title Zelvo
+loudness|loudness (--normalize, --loudness) is not available in this build|--info --loudness
+CASES
+
+# fc14-build.exe: a module taken apart gives the Linux texts and waveforms, and they build back into its
+# bytes, also over a file that is there.
+in_both fc14-build --decompile "$tools/song.fc14" taken-apart
+if [ "$code_windows" -eq 0 ] && [ "$code_linux" -eq 0 ] && [ -f "$tools/windows/taken-apart/sequence.txt" ] &&
+   diff -r "$tools/linux/taken-apart" "$tools/windows/taken-apart" >/dev/null; then
+  pass "fc14-build.exe: --decompile gives the Linux folder"
+else
+  fail "fc14-build.exe: --decompile: exit $code_windows, or its folder differs from Linux's: $out_windows"
+fi
+cp -r "$tools/windows/taken-apart" "$tools/taken-apart"
+in_both fc14-build "$tools/taken-apart" rebuilt.fc14
+if [ "$code_windows" -eq 0 ] && cmp -s "$tools/song.fc14" "$tools/windows/rebuilt.fc14"; then
+  pass "fc14-build.exe: the folder builds back into the module's bytes"
+else
+  fail "fc14-build.exe: building the folder back: exit $code_windows, $out_windows"
+fi
+printf 'not a module' >"$tools/windows/over.fc14"
+if (cd "$tools/windows" && wine "$root/build-windows/bin/fc14-build.exe" "$tools/source" over.fc14 </dev/null >/dev/null 2>&1) &&
+   cmp -s assets/song/zelvo_song.fc14 "$tools/windows/over.fc14"; then
+  pass "fc14-build.exe: the intro's source builds over a file that is there into the committed module"
+else
+  fail "fc14-build.exe: the intro's source over a file that is there"
+fi
+
+# stop_recording PID: ends parecord as Ctrl-C does (it writes out what it holds) and waits for it; a
+# SIGINT that it missed (seen once under load) is followed by SIGTERM after 5 s rather than a hang.
+stop_recording() {
+  kill -INT "$1" 2>/dev/null
+  for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+  kill -TERM "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+}
 
 # run_intro NAME: starts zelvo.exe, waits for its window; sets intro_pid and window.
 run_intro() {
@@ -198,9 +349,48 @@ if run_intro sound; then
 else
   fail "sound: no window within 30 s"; tail -n 20 "$work/sound.log"
 fi
-kill -INT "$record_pid" 2>/dev/null
-wait "$record_pid" 2>/dev/null
+stop_recording "$record_pid"
 check "" sound "$work/recording.raw" "$work/reference.raw" 3
+
+# fcplay.exe playing live: the intro's DirectSound sound and timing under the player's session, to a pipe
+# (one line, no keys), its sound recorded from the sink as the intro's is, and the same bytes as --render.
+# A machine short of time makes the server run dry more than the comparison can take out: a take whose
+# sound does not match is played once more, and the second take counts.
+echo "=== fcplay.exe playing live"
+sleep 2   # what the intro left in the sink plays out first: the recording starts in silence
+for take in 1 2; do
+  parecord --device=zelvo.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 \
+    "$work/fcplay-live.raw" &
+  record_pid=$!
+  pids+=($record_pid)
+  sleep 0.5
+  # The intro's 400 ms of silence in front, as the intro plays it: the song starts once the stream runs.
+  timeout 60 wine build-windows/bin/fcplay.exe --intro-start --seconds 8 </dev/null >"$work/fcplay-live.log" 2>&1
+  code=$?
+  stop_recording "$record_pid"
+  [ "$take" -eq 2 ] && break
+  "$checker" sound "$work/fcplay-live.raw" "$work/reference.raw" 3 >"$work/fcplay-live-take1.log" 2>&1 && break
+  echo "  (take 1: $(grep -h FAIL "$work/fcplay-live-take1.log" | head -n 1 | cut -c1-160)...; once more)"
+  sleep 1
+done
+said=$(tr -d '\r' <"$work/fcplay-live.log")
+if [ "$code" -eq 0 ] && [ "$said" = "playing 1/1: embedded song (0:51.2)" ]; then
+  pass "fcplay-live: exit code 0 at the end of --seconds 8, \"$said\" (take $take)"
+else
+  fail "fcplay-live: exit code $code, said \"$said\""
+fi
+check fcplay-live- sound "$work/fcplay-live.raw" "$work/reference.raw" 3
+
+# Its keys in a console: Wine's console on a pseudo-terminal turns the bytes typed into console input.
+echo "=== fcplay.exe's keys in a console"
+while IFS= read -r line; do
+  case "$line" in
+    PASS\ *) passed=$((passed + 1)); echo "  PASS fcplay-${line#PASS }" ;;
+    FAIL\ *) failed=$((failed + 1)); echo "  FAIL fcplay-${line#FAIL }" ;;
+    *) echo "  $line" ;;
+  esac
+done < <(env -u DISPLAY timeout 150 python3 tests/wine/console_keys.py "$root/build-windows/bin/fcplay.exe" 2>&1 ||
+         echo "FAIL keys: console_keys.py ended with exit code $?")
 
 # --- 2. Under Wine's trace --------------------------------------------------------------------------
 echo "=== the calls under Wine's trace"

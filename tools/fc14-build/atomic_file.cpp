@@ -2,15 +2,13 @@
 // POSIX); a failure on the way removes what it had made.
 #include "tools/fc14-build/atomic_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 
+#include "tools/common/system_calls.h"
 #include "tools/common/write_all.h"
 
 namespace zelvo {
@@ -25,7 +23,7 @@ std::runtime_error CannotWrite(const std::filesystem::path& path, const std::str
 std::filesystem::path WriteTemporary(const std::filesystem::path& path, const void* data, size_t size) {
   std::filesystem::path temporary = path;
   temporary += ".tmp-" + std::to_string(::getpid());
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = ::open(temporary.string().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) throw CannotWrite(path, std::strerror(errno));
   // Synced before the rename: the name never stands for data that a crash could still take away.
   bool ok = tools::WriteAll(fd, data, size) && ::fsync(fd) == 0;
@@ -35,7 +33,7 @@ std::filesystem::path WriteTemporary(const std::filesystem::path& path, const vo
     error = errno;
   }
   if (!ok) {
-    ::unlink(temporary.c_str());
+    ::unlink(temporary.string().c_str());
     throw CannotWrite(path, std::strerror(error));
   }
   return temporary;
@@ -46,7 +44,7 @@ void Write(const std::filesystem::path& path, const void* data, size_t size) {
   std::error_code error;
   std::filesystem::rename(temporary, path, error);
   if (error) {
-    ::unlink(temporary.c_str());
+    ::unlink(temporary.string().c_str());
     throw CannotWrite(path, error.message());
   }
 }
@@ -73,7 +71,7 @@ void WriteFolderAtomically(const std::filesystem::path& root, const std::vector<
   std::vector<std::pair<std::filesystem::path, std::filesystem::path>> written;   // temporary, target
   // Removes the temporaries from `from` on and the folders made (innermost first; only empty ones go).
   const auto undo = [&](size_t from) {
-    for (size_t i = from; i < written.size(); ++i) ::unlink(written[i].first.c_str());
+    for (size_t i = from; i < written.size(); ++i) ::unlink(written[i].first.string().c_str());
     for (auto folder = made.rbegin(); folder != made.rend(); ++folder) {
       std::error_code ignored;
       std::filesystem::remove(*folder, ignored);

@@ -78,6 +78,9 @@ int Decompile(const std::string& module, const std::string& folder) {
 
 int main(int argc, char** argv) {
   CLI::App app{"Builds an FC14 module from its text source folder, or takes a module apart into one.", "fc14-build"};
+  // The same options on every system: CLI11 would take "/name" for an option on Windows, where that is
+  // also how a path can start.
+  app.allow_windows_style_options(false);
   app.set_version_flag("--version", std::string("fc14-build ") + ZELVO_VERSION);
   bool decompile = false;
   std::vector<std::string> paths;

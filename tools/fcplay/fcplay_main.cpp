@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "assets/song/embedded_song.h"
 #include "fc14text/source_folder_stamp.h"
 #include "player/module_facts.h"
+#include "tools/common/system_calls.h"
 #include "tools/fcplay/fcplay_options.h"
 #include "tools/fcplay/playlist.h"
 #include "tools/fcplay/render_file.h"
@@ -117,6 +119,8 @@ int PlayLivePlaylist(const FcplayOptions& options) {
 #endif
 
 int Run(int argc, char** argv) {
+  UnpackEmbeddedSong();   // where the program carries it packed (the Windows build)
+  tools::BinaryStandardOutput();   // a WAV stream on standard output is bytes
   FcplayOptions options;
   if (const int status = ParseFcplayOptions(argc, argv, options); status >= 0) return status;
 

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "tools/fcplay/render_file.h"
+
 namespace zelvo::fcplay {
 
 namespace {
@@ -58,6 +60,9 @@ std::string FirstLine(const std::string& text) { return text.substr(0, text.find
 int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
   CLI::App app{"Plays and renders Future Composer 1.4 (FC14) modules; without MODULE, the intro's own song.",
                "fcplay"};
+  // The same options on every system: CLI11 would take "/name" for an option on Windows, where that is
+  // also how a path can start.
+  app.allow_windows_style_options(false);
   app.set_help_flag("-h,--help", "show this help");
   app.set_version_flag("--version", "fcplay (Zelvo!) " ZELVO_VERSION, "print the version");
   app.footer(
@@ -291,6 +296,8 @@ int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
     }
     Check(!options.json || options.info, "--json goes with --info");
     Check(!options.loudness || options.info, "--loudness goes with --info");
+    Check(kHaveCodecs || !(options.normalize || options.loudness),
+          "loudness (--normalize, --loudness) is not available in this build");
     if (render) {
       Check(options.loops != 0, "--loops 0 plays until stopped: only live playback can do that");
       if (directory) {
@@ -312,6 +319,12 @@ int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
       const bool stream = options.renderPath == "-";
       const bool tagged = !options.title.empty() || !options.tags.empty() || options.replayGain || options.loopTags;
       Check(!tagged || !stream, "tags need a file: --render - is a bare WAV stream");
+      if (!kHaveCodecs) {
+        const bool flac = directory ? options.format == "flac" : EndsWith(options.renderPath, ".flac");
+        Check(!flac, "FLAC is not available in this build: write .wav or .raw");
+        Check(!ogg, "Ogg Vorbis is not available in this build: write .wav or .raw");
+        Check(!tagged, "tags (--title, --tag, --replaygain, --loop-tags) are not available in this build");
+      }
       Check(!tagged || !raw, "a .raw file has no room for tags (--title, --tag, --replaygain, --loop-tags)");
       Check(!(options.introLoopSplit || options.splitSteps || options.cue) || !stream,
             "--intro-loop-split, --split-steps and --cue need a file name, not -");

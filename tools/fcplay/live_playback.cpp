@@ -1,9 +1,6 @@
-// The main loop of live playback: modules in turn, keys, signals, the status block.
+// The main loop of live playback: modules in turn, keys, signals, the status block; the same on every
+// system, over the console and the sound device of live_platform.h.
 #include "tools/fcplay/live_playback.h"
-
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,12 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/sdl/sdl_platform.h"
-#include "platform/sdl/quiet_error_output.h"
 #include "player/live_stream.h"
 #include "player/offline_song.h"
-#include "tools/fcplay/playback_signals.h"
-#include "tools/fcplay/raw_terminal.h"
+#include "tools/fcplay/live_platform.h"
 #include "tools/fcplay/terminal_keys.h"
 #include "tools/fcplay/terminal_view.h"
 
@@ -63,36 +57,20 @@ const char* FilterName(OutputFilter filter) {
   return "none";
 }
 
-void WriteOut(const std::string& text) {
-  const char* data = text.data();
-  size_t size = text.size();
-  while (size > 0) {
-    const ssize_t n = write(STDOUT_FILENO, data, size);
-    if (n <= 0) return;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-}
-
-size_t TerminalColumns() {
-  struct winsize size = {};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-  return 80;
-}
-
 class Session {
  public:
-  Session(const LiveSettings& settings, LiveStream& stream) : settings_(settings), stream_(stream) {
+  Session(const LiveSettings& settings, LiveStream& stream, PlaybackConsole& console, PlaybackDevice& device)
+      : settings_(settings), stream_(stream), console_(console), device_(device) {
     muteMask_ = settings.muteMask;
     stereo_ = settings.stereoPercent;
     filter_ = settings.filter;
     led_ = settings.led;
     stream_.SetMuteMask(muteMask_);   // the mutes the keys change later start as the options set them
-    view_ = !settings.quiet && isatty(STDOUT_FILENO) == 1;
+    view_ = !settings.quiet && console_.ViewIsTerminal();
     startLines_ = !settings.quiet && !view_;
     // Keys only from a terminal whose foreground we are: a player started with & would otherwise be
     // stopped by the terminal as soon as it changed its settings.
-    keys_ = isatty(STDIN_FILENO) == 1 && tcgetpgrp(STDIN_FILENO) == getpgrp();
+    keys_ = console_.KeysFromTerminal();
   }
 
   // Plays the loaded player until it ends, a key moves on, a quit comes or (with --watch) its source
@@ -105,13 +83,13 @@ class Session {
     facts_.steps = player.SequenceLength();
     facts_.passFrames = player.PassTicks() * kTickFrames;
     facts_.loops = settings_.loops;
-    if (startLines_) WriteOut(FormatStartLine(facts_) + "\n");
+    if (startLines_) console_.Write(FormatStartLine(facts_) + "\n");
     paused_ = false;
     replay_ = false;
     // The sound options the keys chose for the module before go on with this one.
     if (!SoundAsChosen(player.Options())) ApplySound(player, player.Position().frame);
     stream_.Play(player, settings_.introStart && !reloaded ? kIntroSilentTicks : 0);
-    if ((keys_ || view_) && !terminal_.Entered()) terminal_.Enter(keys_ ? STDIN_FILENO : -1, STDOUT_FILENO);
+    if ((keys_ || view_) && !console_.Entered()) console_.Enter(keys_);
     Draw(drawnLines_ == 0);
     for (;;) {
       KeepDevice(player);
@@ -132,7 +110,7 @@ class Session {
   // The terminal as it was, the block left on screen.
   void Finish() {
     if (view_ && drawnLines_ > 0) Draw(true);
-    terminal_.Leave();
+    console_.Leave();
   }
 
   int quitSignal() const { return quitSignal_; }
@@ -142,29 +120,23 @@ class Session {
   // Waits for a key, a signal or the next redraw; kEnded when the module simply plays on.
   ModuleEnd Wait(SongPlayer& player) {
     if (!inbox_.empty()) return TakeKeys(player);
-    pollfd fds[2] = {{PlaybackSignalFd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-    const nfds_t count = keys_ ? 2 : 1;
     // A block that changed (a key) is drawn as soon as the rate allows, the view otherwise every 100 ms.
     int timeout = kIdlePollMs;
     if (view_) timeout = std::max(1, MsToNextDraw());
     if (decoder_.Pending()) timeout = std::min(timeout, KeyDecoder::kEscapeWaitMs);
-    const int ready = poll(fds, count, timeout);
-    if (ready == 0 && decoder_.Pending()) return HandleKey(decoder_.Flush(), player);
-    if (ready <= 0) return ModuleEnd::kEnded;
-    if ((fds[0].revents & POLLIN) != 0) {
+    const ConsoleWait seen = console_.Wait(timeout, keys_, inbox_);
+    const bool ready = seen.signal || seen.input || seen.inputClosed;
+    if (!ready && decoder_.Pending()) return HandleKey(decoder_.Flush(), player);
+    if (!ready) return ModuleEnd::kEnded;
+    if (seen.signal) {
       int number = 0;
-      for (PlaybackSignal signal; (signal = TakePlaybackSignal(&number)) != PlaybackSignal::kNone;) {
+      for (PlaybackSignal signal; (signal = console_.TakeSignal(&number)) != PlaybackSignal::kNone;) {
         if (const ModuleEnd end = HandleSignal(signal, number); end != ModuleEnd::kEnded) return end;
       }
     }
-    if (count == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-      uint8_t bytes[64];
-      const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
-      if (n <= 0) {
-        keys_ = false;   // the terminal closed: play on without keys
-        return ModuleEnd::kEnded;
-      }
-      inbox_.insert(inbox_.end(), bytes, bytes + n);
+    if (seen.inputClosed) {
+      keys_ = false;   // the terminal closed: play on without keys
+      return ModuleEnd::kEnded;
     }
     return TakeKeys(player);
   }
@@ -186,10 +158,10 @@ class Session {
       case PlaybackSignal::kSuspend: {
         // The sound stops with the process; the terminal goes back to the shell as it was.
         stream_.Hold();
-        const bool hadTerminal = terminal_.Entered();
-        terminal_.Leave();
-        SuspendSelf();
-        if (hadTerminal) terminal_.Enter(keys_ ? STDIN_FILENO : -1, STDOUT_FILENO);
+        const bool hadTerminal = console_.Entered();
+        console_.Leave();
+        console_.Suspend();
+        if (hadTerminal) console_.Enter(keys_);
         drawnLines_ = 0;   // the shell wrote below the block: draw it anew underneath
         Draw(true);
         if (!paused_) stream_.PlayOn();
@@ -197,9 +169,9 @@ class Session {
       }
       case PlaybackSignal::kContinued:
         // Continued after a stop that was not ours: the shell may have reset the terminal.
-        if (terminal_.Entered()) {
-          terminal_.Leave();
-          terminal_.Enter(keys_ ? STDIN_FILENO : -1, STDOUT_FILENO);
+        if (console_.Entered()) {
+          console_.Leave();
+          console_.Enter(keys_);
         }
         return ModuleEnd::kEnded;
       case PlaybackSignal::kResized:
@@ -358,12 +330,7 @@ class Session {
     }
     if (Clock::now() - lostAt_ < kReopenPeriod) return;
     lostAt_ = Clock::now();
-    bool opened = false;
-    {
-      const QuietErrorOutput quiet;
-      opened = stream_.Reopen();
-    }
-    if (!opened) return;
+    if (!device_.Reopen(stream_)) return;
     lost_ = false;
     replay_ = false;
     stream_.Play(player, 0);
@@ -400,13 +367,14 @@ class Session {
     }
     std::vector<std::string> lines = FormatView(facts_);
     if (lost_) lines.emplace_back(kDeviceLost);
-    WriteOut(RedrawBlock(lines, drawnLines_, TerminalColumns()));
+    console_.Write(RedrawBlock(lines, drawnLines_, console_.Columns()));
     drawnLines_ = lines.size();
   }
 
   const LiveSettings& settings_;
   LiveStream& stream_;
-  RawTerminal terminal_;
+  PlaybackConsole& console_;
+  PlaybackDevice& device_;
   KeyDecoder decoder_;
   std::vector<uint8_t> inbox_;   // bytes read from the terminal and not yet decoded
   ViewFacts facts_;
@@ -430,22 +398,16 @@ class Session {
 
 }  // namespace
 
-int PlayLive(const LiveSettings& settings, const LiveModuleLoader& load) {
-  SdlPlatform& platform = TheSdlPlatform();
-  platform.sound.SetCallbackFrames(kSdlQuickCallbackFrames);   // pause and seek within 100 ms
+int PlayLiveThrough(const LiveSettings& settings, const LiveModuleLoader& load, PlaybackConsole& console,
+                    PlaybackDevice& device) {
   auto stream = std::make_unique<LiveStream>();
-  bool opened = false;
-  {
-    const QuietErrorOutput quiet;
-    opened = stream->Open(platform.sound, platform.timing);
-  }
-  if (!opened) {
+  if (!device.Open(*stream)) {
     std::fprintf(stderr, "fcplay: %s\n", kNoSoundDevice);
     return 1;
   }
-  InstallPlaybackSignals();
+  console.InstallSignals();
   auto player = std::make_unique<SongPlayer>();
-  Session session(settings, *stream);
+  Session session(settings, *stream, console, device);
   int exitCode = 0;
   size_t index = 0;
   bool backwards = false;
@@ -482,8 +444,8 @@ int PlayLive(const LiveSettings& settings, const LiveModuleLoader& load) {
   }
   session.Finish();
   stream->Close();
-  RemovePlaybackSignals();
-  if (session.quitSignal() != 0) DieBySignal(session.quitSignal());
+  console.RemoveSignals();
+  if (session.quitSignal() != 0) console.DieBySignal(session.quitSignal());
   return exitCode;
 }
 

@@ -1,7 +1,9 @@
 // The loudness meter over libebur128, and the ReplayGain texts of its figures.
 #include "tools/fcplay/loudness_meter.h"
 
+#if ZELVO_FCPLAY_CODECS
 #include <ebur128.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +20,8 @@ constexpr double kReplayGainReferenceLufs = -18.0;
 
 bool Loudness::silent() const { return !std::isfinite(integratedLufs); }
 
+// The meter is there only with libebur128; a build without it refuses the options that measure.
+#if ZELVO_FCPLAY_CODECS
 LoudnessMeter::LoudnessMeter(bool truePeak) : truePeak_(truePeak) {
   const int mode = EBUR128_MODE_I | EBUR128_MODE_SAMPLE_PEAK | (truePeak ? EBUR128_MODE_TRUE_PEAK : 0);
   state_ = ebur128_init(2, 44100, mode);
@@ -46,6 +50,7 @@ Loudness LoudnessMeter::Result() const {
   }
   return result;
 }
+#endif
 
 std::string ReplayGainText(const Loudness& loudness) {
   char text[32];

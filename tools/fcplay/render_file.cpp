@@ -2,10 +2,9 @@
 // flushed to disk and renamed over the target at the end.
 #include "tools/fcplay/render_file.h"
 
-#include <fcntl.h>
+#if ZELVO_FCPLAY_CODECS
 #include <sndfile.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <algorithm>
@@ -15,16 +14,22 @@
 #include <vector>
 
 #include "player/wav_header.h"
+#include "tools/common/system_calls.h"
 #include "tools/common/write_all.h"
+#if ZELVO_FCPLAY_CODECS
 #include "tools/fcplay/flac_comments.h"
 #include "tools/fcplay/ogg_vorbis_encoder.h"
+#endif
 #include "tools/fcplay/write_problem.h"
 
 namespace zelvo::fcplay {
 
+#if !ZELVO_FCPLAY_CODECS
+class OggVorbisEncoder {};   // none in this build: the writer's member stays empty
+#endif
+
 namespace {
 
-constexpr int kRate = 44100;
 constexpr uint64_t kMaxWavDataBytes = 0xFFFFFFFFull - 36;
 
 bool EndsWith(const std::string& text, std::string_view suffix) {
@@ -36,7 +41,7 @@ bool EndsWith(const std::string& text, std::string_view suffix) {
 int OpenForWriting(const std::string& path, std::string& temporary) {
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  const size_t slash = path.rfind('/');
+  const size_t slash = path.find_last_of(tools::kFolderSeparators);
   const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   const std::string pattern = dir + "." + base + ".part-XXXXXX";
@@ -49,6 +54,9 @@ int OpenForWriting(const std::string& path, std::string& temporary) {
   }
   return fd;
 }
+
+#if ZELVO_FCPLAY_CODECS
+constexpr int kRate = 44100;
 
 // A libsndfile failure, just after the call that failed with errno cleared before it: a full disk said as
 // for every other file (libsndfile calls the FLAC encoder's failed first write a decoder problem), anything
@@ -101,6 +109,7 @@ std::vector<std::pair<std::string, std::string>> VorbisComments(const SoundTags&
   }
   return comments;
 }
+#endif
 
 }  // namespace
 
@@ -133,7 +142,7 @@ bool WriteWholeFile(const std::string& path, const uint8_t* data, size_t size, s
     ok = false;
     error = errno;
   }
-  if (ok && !temporary.empty() && ::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (ok && !temporary.empty() && tools::RenameOver(temporary.c_str(), path.c_str()) != 0) {
     ok = false;
     error = errno;
   }
@@ -165,7 +174,9 @@ bool SoundFileWriter::Open(const std::string& path, SoundFileKind kind, uint64_t
     return false;
   }
   if (kind == SoundFileKind::kRaw) return true;
-  if (toStdout_) {   // a stream cannot be sought back: the header carries the known length at once
+  // A stream cannot be sought back: the header carries the known length at once. A build without the
+  // sound file libraries writes every WAV file so (untagged: the options refuse tags there).
+  if (toStdout_ || !kHaveCodecs) {
     uint8_t header[kWavHeaderBytes];
     WriteWavHeader(header, static_cast<uint32_t>(frames * 4));
     if (!tools::WriteAll(fd_, header, sizeof header)) {
@@ -175,6 +186,7 @@ bool SoundFileWriter::Open(const std::string& path, SoundFileKind kind, uint64_t
     kind_ = SoundFileKind::kRaw;   // the frames follow as they are
     return true;
   }
+#if ZELVO_FCPLAY_CODECS
   if (kind == SoundFileKind::kOgg) {
     ogg_ = std::make_unique<OggVorbisEncoder>();
     return ogg_->Start(fd_, quality, VorbisComments(tags), problem);
@@ -196,10 +208,15 @@ bool SoundFileWriter::Open(const std::string& path, SoundFileKind kind, uint64_t
   sndfile_ = file;
   if (kind == SoundFileKind::kWav && tags.wavInfo) SetWavTags(file, tags, leftOut_);
   if (kind == SoundFileKind::kFlac) flacComments_ = VorbisComments(tags);
+#else
+  static_cast<void>(quality);
+  static_cast<void>(tags);
+#endif
   return true;
 }
 
 bool SoundFileWriter::Write(const int16_t* frames, size_t count, std::string& problem) {
+#if ZELVO_FCPLAY_CODECS
   if (ogg_ != nullptr) return ogg_->Write(frames, count, problem);
   if (sndfile_ != nullptr) {
     auto* file = static_cast<SNDFILE*>(sndfile_);
@@ -210,6 +227,7 @@ bool SoundFileWriter::Write(const int16_t* frames, size_t count, std::string& pr
     }
     return true;
   }
+#endif
   // Bare frames are little-endian on disk, whatever the machine: on a little-endian machine they go out
   // as they are, in one write per block (each write is a system call).
   if constexpr (std::endian::native == std::endian::little) {
@@ -238,6 +256,7 @@ bool SoundFileWriter::Write(const int16_t* frames, size_t count, std::string& pr
 }
 
 bool SoundFileWriter::Finish(std::string& problem) {
+#if ZELVO_FCPLAY_CODECS
   if (sndfile_ != nullptr) {
     errno = 0;   // sf_close writes what the encoder still holds
     const int status = sf_close(static_cast<SNDFILE*>(sndfile_));
@@ -252,6 +271,7 @@ bool SoundFileWriter::Finish(std::string& problem) {
     ogg_.reset();
     if (!finished) return false;
   }
+#endif
   if (toStdout_) {
     committed_ = true;
     return true;
@@ -265,6 +285,7 @@ bool SoundFileWriter::Finish(std::string& problem) {
     problem = WriteProblem(synced ? errno : syncError);
     return false;
   }
+#if ZELVO_FCPLAY_CODECS
   if (!flacComments_.empty() && !temporary_.empty()) {   // a device or a pipe written in place cannot be edited
     // libFLAC may rewrite the file under its name: it is synced again through a new descriptor.
     const std::string& edited = temporary_;
@@ -277,12 +298,13 @@ bool SoundFileWriter::Finish(std::string& problem) {
       return false;
     }
   }
+#endif
   return true;
 }
 
 bool SoundFileWriter::Publish(std::string& problem) {
   if (toStdout_) return true;
-  if (!temporary_.empty() && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+  if (!temporary_.empty() && tools::RenameOver(temporary_.c_str(), target_.c_str()) != 0) {
     problem = std::strerror(errno);
     return false;
   }
@@ -292,11 +314,13 @@ bool SoundFileWriter::Publish(std::string& problem) {
 }
 
 void SoundFileWriter::Abandon() {
+#if ZELVO_FCPLAY_CODECS
   ogg_.reset();
   if (sndfile_ != nullptr) {
     sf_close(static_cast<SNDFILE*>(sndfile_));
     sndfile_ = nullptr;
   }
+#endif
   if (fd_ >= 0 && !toStdout_) ::close(fd_);
   fd_ = -1;
   if (!temporary_.empty()) ::unlink(temporary_.c_str());

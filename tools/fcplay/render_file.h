@@ -14,6 +14,14 @@ namespace zelvo::fcplay {
 
 enum class SoundFileKind { kWav, kFlac, kOgg, kRaw };
 
+// Whether this build links the sound file libraries (libsndfile, libFLAC, libvorbis, libebur128): FLAC,
+// Ogg Vorbis, tags and loudness need them; WAV and raw files are written without.
+#if ZELVO_FCPLAY_CODECS
+inline constexpr bool kHaveCodecs = true;
+#else
+inline constexpr bool kHaveCodecs = false;
+#endif
+
 // The kind a file name asks for by its extension ("-" is a WAV stream); false for any other name.
 bool SoundFileKindOf(const std::string& path, SoundFileKind& kind);
 

@@ -2,9 +2,6 @@
 // written through a SoundFileWriter; one thread per job for a directory of modules.
 #include "tools/fcplay/render_song.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -18,6 +15,7 @@
 #include <thread>
 
 #include "player/decibel_gain.h"
+#include "tools/common/system_calls.h"
 #include "tools/fcplay/cue_sheet.h"
 #include "tools/fcplay/loudness_meter.h"
 #include "tools/fcplay/render_file.h"
@@ -36,12 +34,7 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void OnStopSignal(int signal) { gStopSignal.store(signal); }
 
-void CatchStopSignals() {
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
-}
+void CatchStopSignals() { tools::CatchStopSignals(OnStopSignal); }
 
 // A bar on standard error, drawn only once a render has taken 2 s, at most 10 times a second.
 class ProgressBar {
@@ -114,6 +107,14 @@ bool PreparePlayer(const PlaylistEntry& entry, const FcplayOptions& options, Son
 
 // Renders the whole output (the intro's silence included) into a loudness meter.
 bool MeasureOutput(const PlaylistEntry& entry, const FcplayOptions& options, bool truePeak, Loudness& loudness) {
+#if !ZELVO_FCPLAY_CODECS
+  // No meter in this build: its options are refused before any render.
+  static_cast<void>(entry);
+  static_cast<void>(options);
+  static_cast<void>(truePeak);
+  static_cast<void>(loudness);
+  return false;
+#else
   auto player = std::make_unique<SongPlayer>();
   if (!PreparePlayer(entry, options, *player, false)) return false;
   LoudnessMeter meter(truePeak);
@@ -131,6 +132,7 @@ bool MeasureOutput(const PlaylistEntry& entry, const FcplayOptions& options, boo
   }
   loudness = meter.Result();
   return true;
+#endif
 }
 
 // The module's name for its title and its files: its file name without folders and extension.
@@ -483,7 +485,7 @@ int RenderPlaylist(const FcplayOptions& options, const std::vector<PlaylistEntry
   if (!directory) {
     if (!playlist.empty()) status = RenderTarget(playlist.front(), options, options.renderPath, showProgress);
   } else {
-    madeDirectory = ::mkdir(options.renderPath.c_str(), 0755) == 0;
+    madeDirectory = tools::MakeFolder(options.renderPath.c_str()) == 0;
     if (!madeDirectory && errno != EEXIST) {
       std::fprintf(stderr, "fcplay: %s: %s\n", options.renderPath.c_str(), std::strerror(errno));
       return kExitRejected;
