@@ -84,6 +84,7 @@ int PlayLivePlaylist(const FcplayOptions& options) {
   live.led = options.led;
   live.introStart = options.introStart;
   live.quiet = options.quiet;
+  live.compactView = options.view == "compact";
   // --watch: each source folder's stamp when it was last read; a new stamp means a file changed.
   auto stamps = std::make_shared<std::map<size_t, uint64_t>>();
   if (options.watch) {
@@ -92,7 +93,8 @@ int PlayLivePlaylist(const FcplayOptions& options) {
       return it != stamps->end() && SourceFolderStamp(options.modules[index]) != it->second;
     };
   }
-  const LiveModuleLoader load = [&options, stamps](size_t index, SongPlayer& player, std::string& name) {
+  const LiveModuleLoader load = [&options, stamps](size_t index, SongPlayer& player, std::string& name,
+                                                   std::vector<uint8_t>& image) {
     PlaylistEntry entry;
     if (options.watch && !options.modules.empty() && IsSourceFolder(options.modules[index])) {
       (*stamps)[index] = SourceFolderStamp(options.modules[index]);   // before the build: a later edit is seen
@@ -110,6 +112,7 @@ int PlayLivePlaylist(const FcplayOptions& options) {
     }
     ConfigurePlayer(player, options);
     name = entry.path.empty() ? entry.name : std::filesystem::path(entry.path).filename().string();
+    image = std::move(entry.bytes);
     return true;
   };
   return PlayLive(live, load);

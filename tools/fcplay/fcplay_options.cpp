@@ -64,7 +64,7 @@ int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
       "Keys while playing in a terminal: space pause / play on; Left, Right the previous / next sequence\n"
       "step; , . (or shift+Left, shift+Right) 5 seconds back / on; Up, Down volume; n, p the next /\n"
       "previous module; 1-4 mute a voice; s stereo (100, 50, 0); f filter (none, a500, a1200); l the LED\n"
-      "filter; q or Esc quit.\n"
+      "filter; v the pattern view / the compact block; q or Esc quit.\n"
       "A rejected module in a playlist is reported and skipped.\n"
       "Exit status: 0 success, 1 a module that is rejected or a file that cannot be read or written,\n"
       "2 bad usage.");
@@ -107,6 +107,10 @@ int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
                "live, with source folders (fc14-build's text form) as MODULE: rebuild whenever a file of the "
                "folder changes and play on from the same sequence step (default off)")
       ->group(playing);
+  app.add_option("--view", options.view,
+                 "live in a terminal: pattern (the song's rows around the one heard, where the terminal has 80 "
+                 "x 24 or more; default) or compact (the short status block)")
+      ->type_name("KIND")->group(playing);
 
   const char* sound = "Sound";
   app.add_option("--stereo", stereo, "stereo separation, 0 (mono) to 100 (Paula's hard left/right; default)")
@@ -231,6 +235,7 @@ int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
       Check(wholeNumber(stereo, 100, value), "--stereo needs a percentage from 0 to 100");
       options.stereoPercent = static_cast<uint32_t>(value);
     }
+    Check(options.view == "pattern" || options.view == "compact", "--view takes pattern or compact");
     if (filter == "none") {
       options.filter = OutputFilter::kNone;
     } else if (filter == "a500") {

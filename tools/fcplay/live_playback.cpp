@@ -1,14 +1,17 @@
 // The main loop of live playback: modules in turn, keys, signals, the status block.
 #include "tools/fcplay/live_playback.h"
 
+#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "platform/sdl/quiet_error_output.h"
 #include "player/live_stream.h"
 #include "player/offline_song.h"
+#include "player/pattern_rows.h"
 #include "tools/fcplay/playback_signals.h"
 #include "tools/fcplay/raw_terminal.h"
 #include "tools/fcplay/terminal_keys.h"
@@ -74,10 +78,26 @@ void WriteOut(const std::string& text) {
   }
 }
 
-size_t TerminalColumns() {
+// The terminal's columns and lines (80 x 24 when it does not say).
+struct TerminalSize {
+  size_t columns = 80;
+  size_t rows = 24;
+};
+
+TerminalSize MeasureTerminal() {
   struct winsize size = {};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-  return 80;
+  TerminalSize measured;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
+    if (size.ws_col > 0) measured.columns = size.ws_col;
+    if (size.ws_row > 0) measured.rows = size.ws_row;
+  }
+  return measured;
+}
+
+// The style this terminal and locale allow (colour, attributes, block meters).
+ViewStyle TerminalStyle() {
+  std::setlocale(LC_CTYPE, "");   // the character set only: numbers stay as printf writes them in C
+  return ChooseViewStyle(std::getenv("NO_COLOR") != nullptr, std::getenv("TERM"), nl_langinfo(CODESET));
 }
 
 class Session {
@@ -89,6 +109,8 @@ class Session {
     led_ = settings.led;
     stream_.SetMuteMask(muteMask_);   // the mutes the keys change later start as the options set them
     view_ = !settings.quiet && isatty(STDOUT_FILENO) == 1;
+    if (view_) style_ = TerminalStyle();
+    patternView_ = !settings.compactView;
     startLines_ = !settings.quiet && !view_;
     // Keys only from a terminal whose foreground we are: a player started with & would otherwise be
     // stopped by the terminal as soon as it changed its settings.
@@ -97,7 +119,9 @@ class Session {
 
   // Plays the loaded player until it ends, a key moves on, a quit comes or (with --watch) its source
   // changes; a reloaded module plays on without the intro's silence in front.
-  ModuleEnd PlayModule(SongPlayer& player, const std::string& name, size_t index, bool reloaded = false) {
+  ModuleEnd PlayModule(SongPlayer& player, const std::string& name, const std::vector<uint8_t>& image, size_t index,
+                       bool reloaded = false) {
+    if (view_) patterns_.Load(image.data(), image.size());
     facts_ = ViewFacts{};
     facts_.name = name;
     facts_.index = static_cast<uint32_t>(index);
@@ -203,6 +227,12 @@ class Session {
         }
         return ModuleEnd::kEnded;
       case PlaybackSignal::kResized:
+        // Lines drawn at the old width may have been wrapped or moved: the block starts afresh at the top.
+        if (view_) {
+          WriteOut("\x1b[H\x1b[2J");
+          drawnLines_ = 0;
+          Draw(true);
+        }
         return ModuleEnd::kEnded;
       case PlaybackSignal::kNone:
         break;
@@ -259,6 +289,9 @@ class Session {
         ApplySound(player, frame);
         break;
       }
+      case PlayerKey::kView:
+        patternView_ = !patternView_;
+        break;
       case PlayerKey::kVolumeUp:
         volume_ = volume_ + kVolumeStep > 100 ? 100 : volume_ + kVolumeStep;
         stream_.SetVolume(volume_);
@@ -398,9 +431,20 @@ class Session {
       facts_.voices[v] = ViewVoice{heard_.voices[v].note, heard_.voices[v].instrument, heard_.voices[v].level,
                                    (muteMask_ >> v & 1) != 0};
     }
-    std::vector<std::string> lines = FormatView(facts_);
-    if (lost_) lines.emplace_back(kDeviceLost);
-    WriteOut(RedrawBlock(lines, drawnLines_, TerminalColumns()));
+    const TerminalSize size = MeasureTerminal();
+    std::vector<std::string> lines;
+    if (patternView_ && size.columns >= kPatternViewColumns && size.rows >= kPatternViewRows) {
+      // The heard row in the middle; a line less for the device's loss when it is to be said.
+      size_t shown = PatternViewRows(size.rows) - (lost_ ? 1 : 0);
+      window_ = patterns_.Around(heard_.step, heard_.row, static_cast<uint32_t>((shown - 1) / 2),
+                                 static_cast<uint32_t>(shown / 2));
+      lines = FormatPatternView(facts_, window_, size.columns, style_);
+      if (lost_) lines.insert(lines.end() - 2, kDeviceLost);
+    } else {
+      lines = FormatView(facts_, style_);
+      if (lost_) lines.emplace_back(kDeviceLost);
+    }
+    WriteOut(RedrawBlock(lines, drawnLines_, size.columns));
     drawnLines_ = lines.size();
   }
 
@@ -410,6 +454,10 @@ class Session {
   KeyDecoder decoder_;
   std::vector<uint8_t> inbox_;   // bytes read from the terminal and not yet decoded
   ViewFacts facts_;
+  ViewStyle style_;
+  bool patternView_ = true;       // the pattern view where the terminal is large enough (v switches)
+  SongPatterns patterns_;         // the module's rows, for the pattern view
+  PatternWindow window_;
   HeardTick heard_;
   Clock::time_point lastDraw_{};
   size_t drawnLines_ = 0;
@@ -452,18 +500,23 @@ int PlayLive(const LiveSettings& settings, const LiveModuleLoader& load) {
   bool reloading = false;   // --watch: the entry's source changed while it played
   uint32_t reloadStep = 0;
   std::string name;
+  std::vector<uint8_t> image;
   while (index < settings.moduleCount) {
     // The stream thread owns the player while it plays: hold it before the player is loaded anew.
     stream->Hold();
     std::string loadedName;
-    const bool loaded = load(index, *player, loadedName);
-    if (loaded) name = loadedName;
+    std::vector<uint8_t> loadedImage;
+    const bool loaded = load(index, *player, loadedName, loadedImage);
+    if (loaded) {
+      name = loadedName;
+      image = std::move(loadedImage);
+    }
     if (!loaded && !reloading) exitCode = 1;
     // A reload that fails (the loader has said why) leaves the player as it was: it plays on.
     if (loaded && reloading) player->SeekToStep(reloadStep);
     player->SetMeters(session.Viewing());   // the levels are only for the block
     ModuleEnd end = backwards ? ModuleEnd::kPrevious : ModuleEnd::kNext;
-    if (loaded || reloading) end = session.PlayModule(*player, name, index, reloading);
+    if (loaded || reloading) end = session.PlayModule(*player, name, image, index, reloading);
     reloading = end == ModuleEnd::kReload;
     if (reloading) {
       reloadStep = session.HeardStep();

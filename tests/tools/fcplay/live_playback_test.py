@@ -5,7 +5,8 @@
                stereo, filter, mute, intro), and a seek by key plays on exactly as a render from that step
   terminal CASE  the status block and the keys through a pseudo-terminal under a small job-control
                shell: pause, seek, mute, volume, Esc, q, n and p, Ctrl-C, SIGTERM, SIGHUP, Ctrl-Z and fg; the
-               terminal settings afterwards (and while suspended) equal those before. burst: every key of a
+               terminal settings afterwards (and while suspended) equal those before. view: the pattern
+               view, a burst of arrows, resizes and v. burst: every key of a
                burst counts (steps and 5 s seeks add up). seek-end: 5 s on past the end ends the song. sound-keys: s, f and l cycle from the command
                line's values, the block shows them, and the sound after the change is a render with them
   playlist     to a pipe one line per module, a rejected module skipped with exit code 1; --quiet
@@ -257,6 +258,8 @@ def step_of(match):
 
 
 STEP = r"step +(\d+)/\d+ +row +\d+ "
+# A level meter: '#' columns, or block characters in a UTF-8 locale.
+METER = "[ #\u2588-\u258f]+"
 # The step line while paused: the step and the time heard in tenths of a second.
 PAUSED = r"step +(\d+)/\d+ +row +\d+ +(\d+):(\d\d)\.(\d) / [^\n]*paused"
 
@@ -300,6 +303,79 @@ def burst_case(shell):
         step = int(match.group(1))
         minutes, seconds = match.group(2).split(":")
         tenths = int(minutes) * 600 + int(float(seconds) * 10 + 0.5)
+    shell.send(b"q")
+    shell.finish(0)
+
+
+def song_source():
+    """The intro's song as fc14-build writes it: each step's (pattern, transpose, sound transpose) per voice,
+    and each pattern's row texts."""
+    folder = os.path.join(WORK, "source")
+    module = os.path.join(WORK, "source.fc14")
+    shutil.rmtree(folder, ignore_errors=True)
+    subprocess.run([FCPLAY, "--export-module", module], check=True, timeout=60)
+    subprocess.run([os.path.join(os.path.dirname(FCPLAY), "fc14-build"), "--decompile", module, folder],
+                   check=True, capture_output=True, timeout=60)
+    with open(os.path.join(folder, "sequence.txt")) as f:
+        steps = [[(int(p), int(t), int(st)) for p, t, st in re.findall(r"\S+-(\d+) +(-?\d+) +(-?\d+) \|", line)]
+                 for line in f if re.match(r" +\d+ +\|", line)]
+    patterns = {}
+    with open(os.path.join(folder, "patterns.txt")) as f:
+        for line in f:
+            if line.startswith("pattern "):
+                rows = patterns.setdefault(int(line.split()[1]), [])
+            elif re.match(r"  \d\d  ", line):
+                rows.append(line[6:].rstrip("\n"))
+    return steps, patterns
+
+
+def view_case(shell):
+    """The pattern view (the default at 100 x 30, here without colour): the step's patterns and transposes
+    above, the rows around the one heard with that row marked, as fc14-build writes them. A burst of Right
+    arrows moves it as many steps; smaller than 80 x 24 it gives way to the compact block, larger it shows
+    more rows (both on SIGWINCH); v switches to the compact block and back."""
+    steps, patterns = song_source()
+
+    def expect_view(step, what):
+        """The heading of step and its heard row, as the step line says, with that row's texts."""
+        heading = "    " + " ".join(f"{f'{p:02} {t:+} {st:+}':<11}" for p, t, st in steps[step])
+        shell.expect(re.escape(heading) + r"[^\n]*pattern, transposes", f"{what}: the heading of step {step}")
+        row = int(shell.expect(rf"step +{step}/\d+ +row +(\d+) ", f"{what}: the step line").group(1))
+        cells = " ".join(f"{patterns[p][row]:<11}" for p, _, _ in steps[step])
+        shell.expect(re.escape(f"\x1b[7m>{row:02} {cells}\x1b[27m"), f"{what}: row {row} marked")
+
+    def frame():
+        """The last view drawn in full (from its first line to the key help)."""
+        shell.expect(r"q quit\x1b\[K\r?\n", "a whole view")
+        text = shell.text[shell.mark:]
+        return text[text.rfind("\rfcplay  "):]
+
+    shell.set_mark()
+    shell.read_for(0.6)
+    shell.send(b" ")
+    step = int(shell.expect(PAUSED, "space pauses").group(1))
+    expect_view(step, "paused")
+    shell.send(b"\x1b[C" * 3 + b" ")
+    shell.expect(rf"step +{step + 3}/\d+ [^\n]*paused", "three Right arrows in one burst")
+    expect_view(step + 3, "after the burst")
+    # 30 lines: 29 drawn, 23 of them rows; 40 lines: 33 rows.
+    for size, rows in (((20, 70), 0), ((40, 120), 33), ((24, 80), 17), ((23, 80), 0), ((30, 79), 0)):
+        shell.set_mark()
+        fcntl.ioctl(shell.slave, termios.TIOCSWINSZ, struct.pack("HHHH", size[0], size[1], 0, 0))
+        shell.expect(r"\x1b\[H\x1b\[2J", f"{size[1]} x {size[0]}: the screen cleared")
+        view = frame()
+        shown = len(re.findall(r"\r(?:\x1b\[7m)?[ >](?:\x1b\[2m)?\d\d", view))
+        if rows == 0 and ("pattern, transposes" in view or not re.search(r"\r  1 \|" + METER + r"\|", view)):
+            fail(f"{size[1]} x {size[0]}: not the compact block: {view!r}")
+        if rows and ("pattern, transposes" not in view or shown != rows):
+            fail(f"{size[1]} x {size[0]}: {shown} rows where {rows} fit: {view!r}")
+    shell.set_mark()
+    fcntl.ioctl(shell.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 30, 100, 0, 0))
+    expect_view(step + 3, "back at 100 x 30")
+    shell.send(b"v")
+    shell.expect(r"\r  1 \|" + METER + r"\|", "v: the compact block")
+    shell.send(b"v")
+    expect_view(step + 3, "v again: the pattern view")
     shell.send(b"q")
     shell.finish(0)
 
@@ -387,7 +463,10 @@ def terminal_case():
         args += modules(["a.fc14", "b.fc14"])
     if CASE == "seek-end":
         args += ["--seconds", "8"]
-    shell = Shell(args, disk_env(capture))
+    env = disk_env(capture)
+    if CASE == "view":
+        env["NO_COLOR"] = "1"
+    shell = Shell(args, env)
     try:
         shell.set_mark()
         shell.expect(r"fcplay  (embedded song|a\.fc14)  \[1/\d\]", "the block's first line")
@@ -408,9 +487,9 @@ def terminal_case():
             shell.send(b"\x1b[D")
             shell.expect(rf"step +{first + 1}/", "Left seeks back")
             shell.send(b"2")
-            shell.expect(r"  2 \|[ #]+\| \S+ ..  muted", "2 mutes voice 1")
+            shell.expect(r"  2 \|" + METER + r"\| \S+ ..  muted", "2 mutes voice 1")
             shell.send(b"2")
-            shell.expect(r"  2 \|[ #]+\| \S+ ..\x1b\[K", "2 again unmutes it")
+            shell.expect(r"  2 \|" + METER + r"\| \S+ ..\x1b\[K", "2 again unmutes it")
             shell.send(b"\x1b[B\x1b[B")
             shell.expect(r"volume 80%", "Down twice: 80 %")
             shell.send(b"\x1b[A")
@@ -451,6 +530,8 @@ def terminal_case():
             shell.finish(0)
         elif CASE == "burst":
             burst_case(shell)
+        elif CASE == "view":
+            view_case(shell)
         elif CASE == "seek-end":
             # 5 s on past the end of an 8 s song ends it (paused first, so that nothing else could).
             shell.read_for(0.6)
