@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "fc14text/source_folder_stamp.h"
 #include "player/module_facts.h"
 #include "tools/fcplay/fcplay_options.h"
+#include "tools/fcplay/m3u_list.h"
 #include "tools/fcplay/playlist.h"
 #include "tools/fcplay/render_file.h"
 #include "tools/fcplay/render_song.h"
@@ -85,24 +87,31 @@ int PlayLivePlaylist(const FcplayOptions& options) {
   live.introStart = options.introStart;
   live.quiet = options.quiet;
   live.compactView = options.view == "compact";
+  live.repeatList = options.repeatList;
+  std::vector<std::string> modules = options.modules;   // in the order played
+  std::mt19937 random(std::random_device{}());
+  if (options.shuffle) {
+    std::shuffle(modules.begin(), modules.end(), random);
+    live.newRound = [&modules, &random] { std::shuffle(modules.begin(), modules.end(), random); };
+  }
   // --watch: each source folder's stamp when it was last read; a new stamp means a file changed.
   auto stamps = std::make_shared<std::map<size_t, uint64_t>>();
   if (options.watch) {
-    live.changed = [&options, stamps](size_t index) {
+    live.changed = [&modules, stamps](size_t index) {
       const auto it = stamps->find(index);
-      return it != stamps->end() && SourceFolderStamp(options.modules[index]) != it->second;
+      return it != stamps->end() && SourceFolderStamp(modules[index]) != it->second;
     };
   }
-  const LiveModuleLoader load = [&options, stamps](size_t index, SongPlayer& player, std::string& name,
-                                                   std::vector<uint8_t>& image) {
+  const LiveModuleLoader load = [&options, &modules, stamps](size_t index, SongPlayer& player, std::string& name,
+                                                             std::vector<uint8_t>& image) {
     PlaylistEntry entry;
-    if (options.watch && !options.modules.empty() && IsSourceFolder(options.modules[index])) {
-      (*stamps)[index] = SourceFolderStamp(options.modules[index]);   // before the build: a later edit is seen
+    if (options.watch && !modules.empty() && IsSourceFolder(modules[index])) {
+      (*stamps)[index] = SourceFolderStamp(modules[index]);   // before the build: a later edit is seen
     }
-    if (options.modules.empty()) {
+    if (modules.empty()) {
       entry = EmbeddedEntry();
-    } else if (std::string problem; !ReadPlaylistEntry(options.modules[index], entry, problem)) {
-      std::fprintf(stderr, "fcplay: %s: %s\n", options.modules[index].c_str(), problem.c_str());
+    } else if (std::string problem; !ReadPlaylistEntry(modules[index], entry, problem)) {
+      std::fprintf(stderr, "fcplay: %s: %s\n", modules[index].c_str(), problem.c_str());
       return false;
     }
     const ModuleCheck check = player.Load(entry.bytes.data(), entry.bytes.size());
@@ -119,6 +128,23 @@ int PlayLivePlaylist(const FcplayOptions& options) {
 }
 #endif
 
+// The command line's M3U lists replaced by the modules they name (each entry that cannot be played is
+// reported). False, with the reason printed, when lists were given and nothing is left of them.
+bool ExpandLists(FcplayOptions& options, int& status) {
+  const bool given = !options.modules.empty();
+  options.modules = ExpandM3uLists(options.modules, status);
+  if (given && options.modules.empty()) {
+    std::fprintf(stderr, "fcplay: no module to play in the lists given\n");
+    return false;
+  }
+  if (!options.renderPath.empty() && options.renderPath.back() != '/' && options.modules.size() > 1) {
+    std::fprintf(stderr, "fcplay: several modules render into a directory: --render DIR/ (try --help)\n");
+    status = kExitUsage;
+    return false;
+  }
+  return true;
+}
+
 int Run(int argc, char** argv) {
   FcplayOptions options;
   if (const int status = ParseFcplayOptions(argc, argv, options); status >= 0) return status;
@@ -129,9 +155,12 @@ int Run(int argc, char** argv) {
     if (options.renderPath.empty() && !options.info) return kExitOk;
   }
 
+  int listStatus = kExitOk;
+  if (!ExpandLists(options, listStatus)) return std::max(listStatus, kExitRejected);
+
   if (WantsLivePlayback(options)) {
 #if ZELVO_LIVE_PLAYBACK
-    return PlayLivePlaylist(options);
+    return std::max(listStatus, PlayLivePlaylist(options));
 #else
     std::fprintf(stderr, "fcplay: live playback is not part of this build; give --render FILE or --info "
                          "(try --help)\n");
@@ -139,7 +168,7 @@ int Run(int argc, char** argv) {
 #endif
   }
 
-  int status = kExitOk;
+  int status = listStatus;
   const std::vector<PlaylistEntry> playlist = ReadPlaylist(options.modules, status);
   if (options.info) status = std::max(status, PrintInfo(options, playlist));
   if (!options.renderPath.empty()) status = std::max(status, RenderPlaylist(options, playlist));

@@ -86,8 +86,8 @@ int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
   std::vector<std::string> tagTexts;
 
   app.add_option("MODULE", options.modules,
-                 "FC14 modules, or source folders as fc14-build writes them, to play or render in turn (default: "
-                 "the intro's song)")
+                 "FC14 modules, source folders as fc14-build writes them, or M3U playlists (.m3u, .m3u8) of them, "
+                 "to play or render in turn (default: the intro's song)")
       ->group("Playing");
   const char* playing = "Playing";
   app.add_option("--loops", loops, "passes through the song's sequence (default 1; 0 = until stopped, live only)")
@@ -106,6 +106,11 @@ int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
   app.add_flag("--watch", options.watch,
                "live, with source folders (fc14-build's text form) as MODULE: rebuild whenever a file of the "
                "folder changes and play on from the same sequence step (default off)")
+      ->group(playing);
+  app.add_flag("--shuffle", options.shuffle, "live: play the modules in a random order, a new one each round "
+                                             "(default off)")
+      ->group(playing);
+  app.add_flag("--repeat-list", options.repeatList, "live: after the last module, play the list again (default off)")
       ->group(playing);
   app.add_option("--view", options.view,
                  "live in a terminal: pattern (the song's rows around the one heard, where the terminal has 80 "
@@ -291,6 +296,8 @@ int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
     const bool render = !options.renderPath.empty();
     const bool directory = render && EndsWith(options.renderPath, "/");
     Check(!options.watch || WantsLivePlayback(options), "--watch plays live: it takes no --render, --info or --export-module");
+    Check(!(options.shuffle || options.repeatList) || WantsLivePlayback(options),
+          "--shuffle and --repeat-list play live: they take no --render, --info or --export-module");
     if (!options.exportPath.empty()) {
       Check(options.modules.empty(), "--export-module writes the embedded song and takes no MODULE");
     }

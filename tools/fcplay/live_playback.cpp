@@ -501,6 +501,7 @@ int PlayLive(const LiveSettings& settings, const LiveModuleLoader& load) {
   uint32_t reloadStep = 0;
   std::string name;
   std::vector<uint8_t> image;
+  bool playedInRound = false;
   while (index < settings.moduleCount) {
     // The stream thread owns the player while it plays: hold it before the player is loaded anew.
     stream->Hold();
@@ -523,9 +524,16 @@ int PlayLive(const LiveSettings& settings, const LiveModuleLoader& load) {
       continue;
     }
     if (end == ModuleEnd::kQuit) break;
+    playedInRound = playedInRound || loaded;
     backwards = end == ModuleEnd::kPrevious;
     if (!backwards) {
       ++index;
+      // --repeat-list: round again, unless nothing of this round could be played.
+      if (index == settings.moduleCount && settings.repeatList && playedInRound) {
+        index = 0;
+        playedInRound = false;
+        if (settings.newRound) settings.newRound();
+      }
     } else if (index > 0) {
       --index;
     } else if (!loaded) {

@@ -9,7 +9,8 @@
                view, a burst of arrows, resizes and v. burst: every key of a
                burst counts (steps and 5 s seeks add up). seek-end: 5 s on past the end ends the song. sound-keys: s, f and l cycle from the command
                line's values, the block shows them, and the sound after the change is a render with them
-  playlist     to a pipe one line per module, a rejected module skipped with exit code 1; --quiet
+  playlist     to a pipe one line per module, a rejected module skipped with exit code 1; --quiet; M3U
+               lists, --shuffle and --repeat-list
   nodevice     no sound device: one line of ours on standard error and nothing else, exit code 1
   watch        --watch on a source folder: an edit is rebuilt and played on, a mistake is reported with
                file, line and column while the song plays on
@@ -114,6 +115,49 @@ def playlist_case():
                           timeout=60)
     if done.returncode != 0 or done.stdout or done.stderr:
         fail(f"--quiet: exit {done.returncode}, output {done.stdout!r}, error output {done.stderr!r}")
+    lists_case(capture)
+
+
+def lists_case(capture):
+    """An M3U list (comments and #EXTINF skipped, relative entries from its folder, a missing entry reported
+    and skipped); --shuffle plays every module once in some order; --repeat-list rounds again, each round
+    every module once."""
+    names = ["a.fc14", "b.fc14", "c.fc14", "d.fc14"]
+    paths = modules(names)
+    os.makedirs(os.path.join(WORK, "lists"), exist_ok=True)
+    listed = os.path.join(WORK, "lists", "list.m3u")
+    with open(listed, "w") as f:
+        f.write(f"#EXTM3U\r\n#EXTINF:51,Zelvo\r\n../b.fc14\r\n\r\nmissing.fc14\r\n# a comment\r\n{paths[0]}\r\n")
+    done = subprocess.run([FCPLAY, "--seconds", "0.2", listed, paths[2]], stdin=subprocess.DEVNULL,
+                          capture_output=True, text=True, env=disk_env(capture), timeout=60)
+    want = "".join(f"playing {i + 1}/3: {name} (0:51.2)\n" for i, name in enumerate(["b.fc14", "a.fc14", "c.fc14"]))
+    if done.stdout != want or done.returncode != 1 or \
+            done.stderr != f"fcplay: {listed}:5: {os.path.join(WORK, 'lists', 'missing.fc14')}: No such file or directory\n":
+        fail(f"the list: exit {done.returncode}, output {done.stdout!r}, error output {done.stderr!r}")
+
+    def played(args, lines):
+        process = subprocess.Popen([FCPLAY, "--seconds", "0.2"] + args + paths, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=disk_env(capture))
+        try:
+            text = read_until(process.stdout.fileno(), r"(playing [^\n]*\n){%d}" % lines, 60, " ".join(args))
+        finally:
+            process.kill()
+            process.wait(timeout=30)
+        return re.findall(r"playing \d/4: (\S+) ", text)[:lines]
+
+    shuffled = []
+    for args, rounds in ((["--shuffle"], 1), (["--repeat-list"], 3), (["--shuffle", "--repeat-list"], 3)):
+        order = played(args, 4 * rounds)
+        if "--shuffle" in args:
+            shuffled += [order[4 * r:4 * r + 4] for r in range(rounds)]
+        for r in range(rounds):
+            if sorted(order[4 * r:4 * r + 4]) != names:
+                fail(f"{' '.join(args)}: round {r + 1} played {order[4 * r:4 * r + 4]}, not each module once")
+        if "--shuffle" not in args and order != names * rounds:
+            fail(f"{' '.join(args)}: played {order}, not the list in order")
+    # Four shuffled rounds all in the list's order: one chance in 24 ** 4.
+    if all(order == names for order in shuffled):
+        fail(f"--shuffle: every round in the list's order: {shuffled}")
 
 
 def sound_case():
