@@ -88,6 +88,7 @@ int PlayLivePlaylist(const FcplayOptions& options) {
   live.quiet = options.quiet;
   live.compactView = options.view == "compact";
   live.repeatList = options.repeatList;
+  live.mpris = !options.noMpris;
   std::vector<std::string> modules = options.modules;   // in the order played
   std::mt19937 random(std::random_device{}());
   if (options.shuffle) {

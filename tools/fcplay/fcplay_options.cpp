@@ -112,6 +112,10 @@ int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
       ->group(playing);
   app.add_flag("--repeat-list", options.repeatList, "live: after the last module, play the list again (default off)")
       ->group(playing);
+  app.add_flag("--no-mpris", options.noMpris,
+               "live: offer no MPRIS interface (org.mpris.MediaPlayer2.fcplay) on the session bus for media keys "
+               "(default: offered where there is a session bus)")
+      ->group(playing);
   app.add_option("--view", options.view,
                  "live in a terminal: pattern (the song's rows around the one heard, where the terminal has 80 "
                  "x 24 or more; default) or compact (the short status block)")

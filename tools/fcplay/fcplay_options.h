@@ -29,6 +29,7 @@ struct FcplayOptions {
   bool watch = false;                 // live: rebuild a source folder when a file of it changes
   bool shuffle = false;               // live: the playlist in a random order (a new one each round)
   bool repeatList = false;            // live: the playlist again from its start after its end
+  bool noMpris = false;               // live: no MPRIS interface on the session bus
   std::string view = "pattern";       // live in a terminal: the pattern view (where it fits) or the compact block
   // Sound
   uint32_t stereoPercent = 100;

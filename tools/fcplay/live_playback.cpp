@@ -21,6 +21,9 @@
 #include "player/offline_song.h"
 #include "player/pattern_rows.h"
 #include "tools/fcplay/playback_signals.h"
+#if ZELVO_MPRIS
+#include "tools/fcplay/mpris_service.h"
+#endif
 #include "tools/fcplay/raw_terminal.h"
 #include "tools/fcplay/terminal_keys.h"
 #include "tools/fcplay/terminal_view.h"
@@ -33,7 +36,8 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kRedrawPeriod = std::chrono::milliseconds(100);   // the block redraws at most 10 times a second
 constexpr int kIdlePollMs = 100;         // the loop looks at the song's end at least this often
 constexpr uint32_t kVolumeStep = 10;     // percent per Up/Down
-constexpr uint64_t kSeekFrames = 5 * 44100;   // , and . move this far
+constexpr uint64_t kFramesPerSecond = 44100;
+constexpr uint64_t kSeekFrames = 5 * kFramesPerSecond;   // , and . move this far
 constexpr auto kReopenPeriod = std::chrono::seconds(1);   // a lost device is looked for again this often
 constexpr const char* kDeviceLost = "sound device lost; waiting for it to come back";
 
@@ -131,7 +135,10 @@ class Session {
     facts_.loops = settings_.loops;
     if (startLines_) WriteOut(FormatStartLine(facts_) + "\n");
     paused_ = false;
+    stopped_ = false;
     replay_ = false;
+    ++trackNumber_;
+    startFrame_ = player.Position().frame;
     // The sound options the keys chose for the module before go on with this one.
     if (!SoundAsChosen(player.Options())) ApplySound(player, player.Position().frame);
     stream_.Play(player, settings_.introStart && !reloaded ? kIntroSilentTicks : 0);
@@ -144,6 +151,7 @@ class Session {
       if (heard.known) heard_ = heard;
       if (!paused_ && heard.known && heard.ended) return ModuleEnd::kEnded;
       Draw(false);
+      PublishMpris(player);
       if (const ModuleEnd end = Wait(player); end != ModuleEnd::kEnded) return end;
       Settle(player);
       if (settings_.changed && settings_.changed(index)) return ModuleEnd::kReload;
@@ -160,14 +168,18 @@ class Session {
   }
 
   int quitSignal() const { return quitSignal_; }
+#if ZELVO_MPRIS
+  void UseMpris(MprisService* mpris) { mpris_ = mpris; }
+#endif
   bool Viewing() const { return view_; }
 
  private:
   // Waits for a key, a signal or the next redraw; kEnded when the module simply plays on.
   ModuleEnd Wait(SongPlayer& player) {
     if (!inbox_.empty()) return TakeKeys(player);
-    pollfd fds[2] = {{PlaybackSignalFd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-    const nfds_t count = keys_ ? 2 : 1;
+    // The signals, the D-Bus commands (or nothing) and the keys.
+    pollfd fds[3] = {{PlaybackSignalFd(), POLLIN, 0}, {MprisFd(), POLLIN, 0}, {keys_ ? STDIN_FILENO : -1, POLLIN, 0}};
+    const nfds_t count = 3;
     // A block that changed (a key) is drawn as soon as the rate allows, the view otherwise every 100 ms.
     int timeout = kIdlePollMs;
     if (view_) timeout = std::max(1, MsToNextDraw());
@@ -181,7 +193,10 @@ class Session {
         if (const ModuleEnd end = HandleSignal(signal, number); end != ModuleEnd::kEnded) return end;
       }
     }
-    if (count == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+    if ((fds[1].revents & POLLIN) != 0) {
+      if (const ModuleEnd end = TakeCommands(player); end != ModuleEnd::kEnded) return end;
+    }
+    if (keys_ && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
       uint8_t bytes[64];
       const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
       if (n <= 0) {
@@ -263,21 +278,13 @@ class Session {
         HoldToMove();
         player.SeekToStep(target);
         paused_ = false;
+        NotifySeeked(player);
         break;
       }
       case PlayerKey::kSeekBack:
-      case PlayerKey::kSeekForward: {
-        const uint64_t frame = KeyPlace(player).frame;
-        const uint64_t end = player.TotalFrames();
-        uint64_t target = frame > kSeekFrames ? frame - kSeekFrames : 0;
-        if (key == PlayerKey::kSeekForward) {
-          target = frame < end && end - frame > kSeekFrames ? frame + kSeekFrames : end;
-        }
-        HoldToMove();
-        player.SeekToFrame(target);
-        paused_ = false;
+      case PlayerKey::kSeekForward:
+        SeekBy(player, key == PlayerKey::kSeekForward ? int64_t{kSeekFrames} : -int64_t{kSeekFrames});
         break;
-      }
       case PlayerKey::kStereo:
       case PlayerKey::kFilter:
       case PlayerKey::kLed: {
@@ -315,6 +322,113 @@ class Session {
         return ModuleEnd::kQuit;
     }
     return ModuleEnd::kEnded;
+  }
+
+  // Moves `frames` on (or back) from where keys act, exactly: back stops at the song's start, on past its
+  // end ends it. The sound plays on from there.
+  void SeekBy(SongPlayer& player, int64_t frames) {
+    const uint64_t frame = KeyPlace(player).frame;
+    const uint64_t end = player.TotalFrames();
+    uint64_t target = frame;
+    if (frames < 0) {
+      target = frame > static_cast<uint64_t>(-frames) ? frame - static_cast<uint64_t>(-frames) : 0;
+    } else {
+      target = frame < end && end - frame > static_cast<uint64_t>(frames) ? frame + static_cast<uint64_t>(frames) : end;
+    }
+    SeekTo(player, target);
+  }
+
+  void SeekTo(SongPlayer& player, uint64_t frame) {
+    HoldToMove();
+    player.SeekToFrame(frame);
+    paused_ = false;
+    NotifySeeked(player);
+  }
+
+  // The descriptor that D-Bus commands wake the loop through; -1 without them.
+  int MprisFd() const {
+#if ZELVO_MPRIS
+    if (mpris_ != nullptr) return mpris_->WakeFd();
+#endif
+    return -1;
+  }
+
+  // Acts on the D-Bus commands that came, in order, as on keys; those after one that ends the module are
+  // dropped (they were meant for the module that ended).
+  ModuleEnd TakeCommands(SongPlayer& player) {
+#if ZELVO_MPRIS
+    if (mpris_ == nullptr) return ModuleEnd::kEnded;
+    for (const MprisCommand& command : mpris_->TakeCommands()) {
+      ModuleEnd end = ModuleEnd::kEnded;
+      switch (command.action) {
+        case MprisAction::kPlayPause: end = HandleKey(PlayerKey::kPause, player); break;
+        case MprisAction::kPlay:
+          if (paused_) end = HandleKey(PlayerKey::kPause, player);
+          stopped_ = false;
+          break;
+        case MprisAction::kPause:
+          if (!paused_) end = HandleKey(PlayerKey::kPause, player);
+          break;
+        case MprisAction::kStop:
+          // Back to the module's start, paused, until Play.
+          SeekTo(player, startFrame_);
+          paused_ = true;
+          stopped_ = true;
+          break;
+        case MprisAction::kNext: end = HandleKey(PlayerKey::kNextModule, player); break;
+        case MprisAction::kPrevious: end = HandleKey(PlayerKey::kPreviousModule, player); break;
+        case MprisAction::kQuit: end = HandleKey(PlayerKey::kQuit, player); break;
+        case MprisAction::kSeek: SeekBy(player, command.value * int64_t{kFramesPerSecond} / 1000000); break;
+        case MprisAction::kSetPosition: {
+          // Only for the track playing, and within it.
+          const uint64_t frame = static_cast<uint64_t>(command.value) * kFramesPerSecond / 1000000;
+          if (command.trackId == TrackId() && command.value >= 0 && frame <= player.TotalFrames()) SeekTo(player, frame);
+          break;
+        }
+        case MprisAction::kVolume:
+          volume_ = static_cast<uint32_t>(std::clamp<int64_t>(command.value, 0, 100));
+          stream_.SetVolume(volume_);
+          break;
+      }
+      if (end != ModuleEnd::kEnded) return end;
+    }
+#else
+    static_cast<void>(player);
+#endif
+    return ModuleEnd::kEnded;
+  }
+
+  // The D-Bus object path of the module playing now: one per module started.
+  std::string TrackId() const { return "/org/zelvo/fcplay/track/" + std::to_string(trackNumber_); }
+
+  // After a seek by key or command: the new place for D-Bus.
+  void NotifySeeked(SongPlayer& player) {
+#if ZELVO_MPRIS
+    if (mpris_ != nullptr) mpris_->Seeked(FramesToUs(player.Position().frame));
+#else
+    static_cast<void>(player);
+#endif
+  }
+
+  static int64_t FramesToUs(uint64_t frames) { return static_cast<int64_t>(frames * 1000000 / kFramesPerSecond); }
+
+  // What D-Bus reports: the state, and the place heard.
+  void PublishMpris(const SongPlayer& player) {
+#if ZELVO_MPRIS
+    if (mpris_ == nullptr) return;
+    MprisState state;
+    state.status = stopped_ && paused_ ? "Stopped" : paused_ ? "Paused" : "Playing";
+    state.title = facts_.name;
+    state.trackId = TrackId();
+    state.lengthUs = player.TotalFrames() == UINT64_MAX ? -1 : FramesToUs(player.TotalFrames());
+    state.volumePercent = volume_;
+    state.canGoNext = facts_.index + 1 < facts_.count || settings_.repeatList;
+    state.canGoPrevious = true;
+    mpris_->Publish(state);
+    mpris_->SetPosition(FramesToUs(heard_.frame));
+#else
+    static_cast<void>(player);
+#endif
   }
 
   // Where the keys of a burst act from: the player's place once a key of it has moved the player (or the
@@ -467,6 +581,9 @@ class Session {
   OutputFilter filter_ = OutputFilter::kNone;
   bool led_ = false;
   bool paused_ = false;
+  bool stopped_ = false;          // paused at the start by D-Bus's Stop
+  uint64_t startFrame_ = 0;       // where the module began (--start)
+  uint64_t trackNumber_ = 0;      // modules started, for D-Bus's track ids
   bool replay_ = false;           // keys moved the player while the stream is held: it plays it anew
   bool lost_ = false;             // the device went away and has not come back yet
   Clock::time_point lostAt_{};    // the loss, or the latest look for the device since
@@ -474,6 +591,9 @@ class Session {
   bool startLines_ = false;
   bool keys_ = false;
   int quitSignal_ = 0;
+#if ZELVO_MPRIS
+  MprisService* mpris_ = nullptr;
+#endif
 };
 
 }  // namespace
@@ -494,6 +614,13 @@ int PlayLive(const LiveSettings& settings, const LiveModuleLoader& load) {
   InstallPlaybackSignals();
   auto player = std::make_unique<SongPlayer>();
   Session session(settings, *stream);
+#if ZELVO_MPRIS
+  MprisService mpris;
+  if (settings.mpris) {
+    mpris.Start();
+    session.UseMpris(&mpris);
+  }
+#endif
   int exitCode = 0;
   size_t index = 0;
   bool backwards = false;
@@ -542,6 +669,9 @@ int PlayLive(const LiveSettings& settings, const LiveModuleLoader& load) {
     }
   }
   session.Finish();
+#if ZELVO_MPRIS
+  mpris.Stop();
+#endif
   stream->Close();
   RemovePlaybackSignals();
   if (session.quitSignal() != 0) DieBySignal(session.quitSignal());

@@ -23,6 +23,7 @@ struct LiveSettings {
   bool quiet = false;           // nothing on standard output
   bool compactView = false;     // --view compact: the compact block even where the pattern view fits
   bool repeatList = false;      // after the last entry, the first again (while a round plays anything)
+  bool mpris = true;            // the MPRIS interface on the session bus (--no-mpris: none)
   std::function<void()> newRound;   // called before each round after the first (--shuffle's new order)
   // --watch: true when playlist entry index has changed since it was last loaded; it is then loaded
   // again and plays on from the sequence step being heard. Empty: nothing is watched.

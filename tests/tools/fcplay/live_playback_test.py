@@ -14,6 +14,8 @@
   nodevice     no sound device: one line of ours on standard error and nothing else, exit code 1
   watch        --watch on a source folder: an edit is rebuilt and played on, a mistake is reported with
                file, line and column while the song plays on
+  mpris        under a private session bus (dbus-run-session): playerctl pauses, seeks and skips fcplay,
+               a second one takes .instancePID, --no-mpris none; without a bus nothing changes
   device CASE  a real PulseAudio server with a null sink, started by the test. lost: the server is killed
                while fcplay plays; fcplay says so once and holds its place, and when the server is back its
                stream returns and plays on from where the sound stopped (the sink's monitor recorded on both
@@ -687,6 +689,117 @@ def watch_case():
         fail(f"SIGTERM: exit {process.returncode}")
 
 
+def mpris_case():
+    """Under a private session bus: playerctl finds fcplay (org.mpris.MediaPlayer2.fcplay), reads its state
+    and metadata, pauses it, seeks it (SetPosition, and Seek) and skips to the next module; the sound
+    after SetPosition is a render from that frame. A second fcplay takes .instancePID, --no-mpris takes no
+    name, Quit ends playback, and without a session bus nothing is said and the sound is the render's."""
+    missing = [tool for tool in ("playerctl", "dbus-run-session", "gdbus") if shutil.which(tool) is None]
+    if missing:
+        print(f"skip mpris: {', '.join(missing)} missing (scripts/packages/test.txt)")
+        sys.exit(77)
+    if os.environ.get("ZELVO_TEST_PRIVATE_BUS") != "1":
+        env = dict(os.environ, ZELVO_TEST_PRIVATE_BUS="1")
+        os.execvpe("dbus-run-session", ["dbus-run-session", "--", sys.executable] + sys.argv, env)
+
+    capture = os.path.join(WORK, "nobus-capture.raw")
+    env = disk_env(capture)
+    env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=/nonexistent/zelvo-test/bus"
+    done = subprocess.run([FCPLAY, "--seconds", "1"], stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                          env=env, timeout=60)
+    if done.returncode != 0 or done.stderr or done.stdout != "playing 1/1: embedded song (0:51.2)\n":
+        fail(f"without a session bus: exit {done.returncode}, output {done.stdout!r}, error output {done.stderr!r}")
+    with open(capture, "rb") as f:
+        captured = f.read()
+    expect_played(captured, render(["--seconds", "1"], "nobus"), first_sound(captured), "without a session bus")
+
+    def ctl(*args):
+        done = subprocess.run(["playerctl", "-p", "fcplay"] + list(args), capture_output=True, text=True, timeout=30)
+        if done.returncode != 0:
+            fail(f"playerctl {' '.join(args)}: exit {done.returncode}: {done.stderr.strip()}")
+        return done.stdout.strip()
+
+    def players():
+        return subprocess.run(["playerctl", "-l"], capture_output=True, text=True, timeout=30).stdout.split()
+
+    def expect(what, get, check, seconds=10):
+        end = time.monotonic() + seconds
+        while True:
+            value = get()
+            if check(value):
+                return value
+            if time.monotonic() > end:
+                fail(f"{what}: got {value!r}")
+            time.sleep(0.1)
+
+    paths = modules(["a.fc14", "b.fc14"])
+    capture = os.path.join(WORK, "mpris-capture.raw")
+    first = subprocess.Popen([FCPLAY] + paths, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, env=disk_env(capture))
+    others = []
+    try:
+        expect("the name on the bus", players, lambda names: "fcplay" in names)
+        expect("status", lambda: ctl("status"), lambda v: v == "Playing")
+        title = ctl("metadata", "xesam:title")
+        length = ctl("metadata", "mpris:length")
+        if title != "a.fc14" or length != "51200000" or not ctl("metadata", "mpris:trackid"):
+            fail(f"metadata: title {title!r}, length {length!r}")
+        time.sleep(1.0)
+        ctl("pause")
+        expect("pause", lambda: ctl("status"), lambda v: v == "Paused")
+        held = ctl("position")
+        time.sleep(0.5)
+        if ctl("position") != held:
+            fail("the position moves on while paused")
+        ctl("position", "10")   # SetPosition: plays on from there
+        expect("SetPosition", lambda: float(ctl("position")), lambda v: 10.0 <= v < 11.5)
+        expect("plays on after the seek", lambda: ctl("status"), lambda v: v == "Playing")
+        time.sleep(1.5)
+        ctl("position", "5+")   # Seek
+        expect("Seek 5 s on", lambda: float(ctl("position")), lambda v: 16.0 <= v < 19.0)
+        ctl("next")
+        expect("Next", lambda: ctl("metadata", "xesam:title"), lambda v: v == "b.fc14")
+
+        second = subprocess.Popen([FCPLAY, "--loops", "0"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.PIPE, env=disk_env(os.path.join(WORK, "second.raw")))
+        others.append(second)
+        expect("a second fcplay", players, lambda names: f"fcplay.instance{second.pid}" in names)
+        quiet = subprocess.Popen([FCPLAY, "--loops", "0", "--no-mpris"], stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                 env=disk_env(os.path.join(WORK, "quiet.raw")))
+        others.append(quiet)
+        time.sleep(1.5)
+        if len(players()) != 2:
+            fail(f"--no-mpris: the bus has {players()}")
+        subprocess.run(["gdbus", "call", "--session", "-d", "org.mpris.MediaPlayer2.fcplay", "-o",
+                        "/org/mpris/MediaPlayer2", "-m", "org.mpris.MediaPlayer2.Quit"],
+                       check=True, capture_output=True, timeout=30)
+        out, err = first.communicate(timeout=30)
+        if first.returncode != 0 or err or out != b"playing 1/2: a.fc14 (0:51.2)\nplaying 2/2: b.fc14 (0:51.2)\n":
+            fail(f"Quit: exit {first.returncode}, output {out!r}, error output {err!r}")
+    finally:
+        for process in [first] + others:
+            if process.poll() is None:
+                process.kill()
+                process.wait(timeout=30)
+    # The sound: the song from its start, the pause's silence, then the render from frame 441000 on (for the
+    # second that came before the Seek).
+    with open(capture, "rb") as f:
+        captured = f.read()
+    rendered = render(["--seconds", "30"], "mpris")
+    at = first_sound(captured)
+    played = 0
+    while at + played < len(captured) and played < len(rendered) and captured[at + played] == rendered[played]:
+        played += 1
+    played -= played % FRAME
+    if played < 44100 * FRAME // 2:
+        fail(f"only {played} bytes of the song's start before the pause")
+    after = at + played + first_sound(captured[at + played:])
+    want = rendered[441000 * FRAME:441000 * FRAME + 44100 * FRAME]
+    if captured[after:after + len(want)] != want:
+        fail("after SetPosition 10 s the sound is not the render's from frame 441000")
+
+
 def device_case():
     missing = [tool for tool in ("pulseaudio", "pactl", "parec") if shutil.which(tool) is None]
     if missing:
@@ -759,6 +872,6 @@ def device_case():
 
 
 os.makedirs(WORK, exist_ok=True)
-{"device": device_case, "sound": sound_case, "terminal": terminal_case, "nodevice": nodevice_case, "playlist": playlist_case,
+{"device": device_case, "mpris": mpris_case, "sound": sound_case, "terminal": terminal_case, "nodevice": nodevice_case, "playlist": playlist_case,
  "watch": watch_case}[KIND]()
 print(f"ok {KIND} {CASE}")
