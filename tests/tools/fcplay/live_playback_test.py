@@ -691,7 +691,8 @@ def watch_case():
 
 def mpris_case():
     """Under a private session bus: playerctl finds fcplay (org.mpris.MediaPlayer2.fcplay), reads its state
-    and metadata, pauses it, seeks it (SetPosition, and Seek) and skips to the next module; the sound
+    and metadata, pauses it, seeks it (SetPosition, with its Seeked signal, and Seek) and skips to the next
+    module; the sound
     after SetPosition is a render from that frame. A second fcplay takes .instancePID, --no-mpris takes no
     name, Quit ends playback, and without a session bus nothing is said and the sound is the render's."""
     missing = [tool for tool in ("playerctl", "dbus-run-session", "gdbus") if shutil.which(tool) is None]
@@ -751,7 +752,12 @@ def mpris_case():
         time.sleep(0.5)
         if ctl("position") != held:
             fail("the position moves on while paused")
+        monitor = subprocess.Popen(["gdbus", "monitor", "--session", "--dest", "org.mpris.MediaPlayer2.fcplay"],
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        others.append(monitor)
+        read_until(monitor.stdout.fileno(), r"is owned by", 10, "the signal monitor")
         ctl("position", "10")   # SetPosition: plays on from there
+        read_until(monitor.stdout.fileno(), r"Player\.Seeked \(int64 10000000,\)", 10, "the Seeked signal")
         expect("SetPosition", lambda: float(ctl("position")), lambda v: 10.0 <= v < 11.5)
         expect("plays on after the seek", lambda: ctl("status"), lambda v: v == "Playing")
         time.sleep(1.5)
