@@ -692,9 +692,9 @@ def watch_case():
 def mpris_case():
     """Under a private session bus: playerctl finds fcplay (org.mpris.MediaPlayer2.fcplay), reads its state
     and metadata, pauses it, seeks it (SetPosition, with its Seeked signal, and Seek) and skips to the next
-    module; the sound
-    after SetPosition is a render from that frame. A second fcplay takes .instancePID, --no-mpris takes no
-    name, Quit ends playback, and without a session bus nothing is said and the sound is the render's."""
+    module; the sound after SetPosition is a render from that frame. A second fcplay takes .instancePID,
+    --no-mpris takes no name, Quit ends playback, and without a session bus nothing is said and the sound is
+    the render's."""
     missing = [tool for tool in ("playerctl", "dbus-run-session", "gdbus") if shutil.which(tool) is None]
     if missing:
         print(f"skip mpris: {', '.join(missing)} missing (scripts/packages/test.txt)")
