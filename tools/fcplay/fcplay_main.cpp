@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "player/module_facts.h"
 #include "tools/common/system_calls.h"
 #include "tools/fcplay/fcplay_options.h"
+#include "tools/fcplay/m3u_list.h"
 #include "tools/fcplay/playlist.h"
 #include "tools/fcplay/render_file.h"
 #include "tools/fcplay/render_song.h"
@@ -86,23 +88,33 @@ int PlayLivePlaylist(const FcplayOptions& options) {
   live.led = options.led;
   live.introStart = options.introStart;
   live.quiet = options.quiet;
+  live.compactView = options.view == "compact";
+  live.repeatList = options.repeatList;
+  live.mpris = !options.noMpris;
+  std::vector<std::string> modules = options.modules;   // in the order played
+  std::mt19937 random(std::random_device{}());
+  if (options.shuffle) {
+    std::shuffle(modules.begin(), modules.end(), random);
+    live.newRound = [&modules, &random] { std::shuffle(modules.begin(), modules.end(), random); };
+  }
   // --watch: each source folder's stamp when it was last read; a new stamp means a file changed.
   auto stamps = std::make_shared<std::map<size_t, uint64_t>>();
   if (options.watch) {
-    live.changed = [&options, stamps](size_t index) {
+    live.changed = [&modules, stamps](size_t index) {
       const auto it = stamps->find(index);
-      return it != stamps->end() && SourceFolderStamp(options.modules[index]) != it->second;
+      return it != stamps->end() && SourceFolderStamp(modules[index]) != it->second;
     };
   }
-  const LiveModuleLoader load = [&options, stamps](size_t index, SongPlayer& player, std::string& name) {
+  const LiveModuleLoader load = [&options, &modules, stamps](size_t index, SongPlayer& player, std::string& name,
+                                                             std::vector<uint8_t>& image) {
     PlaylistEntry entry;
-    if (options.watch && !options.modules.empty() && IsSourceFolder(options.modules[index])) {
-      (*stamps)[index] = SourceFolderStamp(options.modules[index]);   // before the build: a later edit is seen
+    if (options.watch && !modules.empty() && IsSourceFolder(modules[index])) {
+      (*stamps)[index] = SourceFolderStamp(modules[index]);   // before the build: a later edit is seen
     }
-    if (options.modules.empty()) {
+    if (modules.empty()) {
       entry = EmbeddedEntry();
-    } else if (std::string problem; !ReadPlaylistEntry(options.modules[index], entry, problem)) {
-      std::fprintf(stderr, "fcplay: %s: %s\n", options.modules[index].c_str(), problem.c_str());
+    } else if (std::string problem; !ReadPlaylistEntry(modules[index], entry, problem)) {
+      std::fprintf(stderr, "fcplay: %s: %s\n", modules[index].c_str(), problem.c_str());
       return false;
     }
     const ModuleCheck check = player.Load(entry.bytes.data(), entry.bytes.size());
@@ -112,11 +124,29 @@ int PlayLivePlaylist(const FcplayOptions& options) {
     }
     ConfigurePlayer(player, options);
     name = entry.path.empty() ? entry.name : std::filesystem::path(entry.path).filename().string();
+    image = std::move(entry.bytes);
     return true;
   };
   return PlayLive(live, load);
 }
 #endif
+
+// The command line's M3U lists replaced by the modules they name (each entry that cannot be played is
+// reported). False, with the reason printed, when lists were given and nothing is left of them.
+bool ExpandLists(FcplayOptions& options, int& status) {
+  const bool given = !options.modules.empty();
+  options.modules = ExpandM3uLists(options.modules, status);
+  if (given && options.modules.empty()) {
+    std::fprintf(stderr, "fcplay: no module to play in the lists given\n");
+    return false;
+  }
+  if (!options.renderPath.empty() && options.renderPath.back() != '/' && options.modules.size() > 1) {
+    std::fprintf(stderr, "fcplay: several modules render into a directory: --render DIR/ (try --help)\n");
+    status = kExitUsage;
+    return false;
+  }
+  return true;
+}
 
 int Run(int argc, char** argv) {
   UnpackEmbeddedSong();   // where the program carries it packed (the Windows build)
@@ -130,9 +160,12 @@ int Run(int argc, char** argv) {
     if (options.renderPath.empty() && !options.info) return kExitOk;
   }
 
+  int listStatus = kExitOk;
+  if (!ExpandLists(options, listStatus)) return std::max(listStatus, kExitRejected);
+
   if (WantsLivePlayback(options)) {
 #if ZELVO_LIVE_PLAYBACK
-    return PlayLivePlaylist(options);
+    return std::max(listStatus, PlayLivePlaylist(options));
 #else
     std::fprintf(stderr, "fcplay: live playback is not part of this build; give --render FILE or --info "
                          "(try --help)\n");
@@ -140,7 +173,7 @@ int Run(int argc, char** argv) {
 #endif
   }
 
-  int status = kExitOk;
+  int status = listStatus;
   const std::vector<PlaylistEntry> playlist = ReadPlaylist(options.modules, status);
   if (options.info) status = std::max(status, PrintInfo(options, playlist));
   if (!options.renderPath.empty()) status = std::max(status, RenderPlaylist(options, playlist));

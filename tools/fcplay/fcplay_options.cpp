@@ -69,7 +69,7 @@ int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
       "Keys while playing in a terminal: space pause / play on; Left, Right the previous / next sequence\n"
       "step; , . (or shift+Left, shift+Right) 5 seconds back / on; Up, Down volume; n, p the next /\n"
       "previous module; 1-4 mute a voice; s stereo (100, 50, 0); f filter (none, a500, a1200); l the LED\n"
-      "filter; q or Esc quit.\n"
+      "filter; v the pattern view / the compact block; q or Esc quit.\n"
       "A rejected module in a playlist is reported and skipped.\n"
       "Exit status: 0 success, 1 a module that is rejected or a file that cannot be read or written,\n"
       "2 bad usage.");
@@ -91,8 +91,8 @@ int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
   std::vector<std::string> tagTexts;
 
   app.add_option("MODULE", options.modules,
-                 "FC14 modules, or source folders as fc14-build writes them, to play or render in turn (default: "
-                 "the intro's song)")
+                 "FC14 modules, source folders as fc14-build writes them, or M3U playlists (.m3u, .m3u8) of them, "
+                 "to play or render in turn (default: the intro's song)")
       ->group("Playing");
   const char* playing = "Playing";
   app.add_option("--loops", loops, "passes through the song's sequence (default 1; 0 = until stopped, live only)")
@@ -112,6 +112,19 @@ int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
                "live, with source folders (fc14-build's text form) as MODULE: rebuild whenever a file of the "
                "folder changes and play on from the same sequence step (default off)")
       ->group(playing);
+  app.add_flag("--shuffle", options.shuffle, "live: play the modules in a random order, a new one each round "
+                                             "(default off)")
+      ->group(playing);
+  app.add_flag("--repeat-list", options.repeatList, "live: after the last module, play the list again (default off)")
+      ->group(playing);
+  app.add_flag("--no-mpris", options.noMpris,
+               "live: offer no MPRIS interface (org.mpris.MediaPlayer2.fcplay) on the session bus for media keys "
+               "(default: offered where there is a session bus)")
+      ->group(playing);
+  app.add_option("--view", options.view,
+                 "live in a terminal: pattern (the song's rows around the one heard, where the terminal has 80 "
+                 "x 24 or more; default) or compact (the short status block)")
+      ->type_name("KIND")->group(playing);
 
   const char* sound = "Sound";
   app.add_option("--stereo", stereo, "stereo separation, 0 (mono) to 100 (Paula's hard left/right; default)")
@@ -236,6 +249,7 @@ int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
       Check(wholeNumber(stereo, 100, value), "--stereo needs a percentage from 0 to 100");
       options.stereoPercent = static_cast<uint32_t>(value);
     }
+    Check(options.view == "pattern" || options.view == "compact", "--view takes pattern or compact");
     if (filter == "none") {
       options.filter = OutputFilter::kNone;
     } else if (filter == "a500") {
@@ -291,6 +305,8 @@ int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
     const bool render = !options.renderPath.empty();
     const bool directory = render && EndsWith(options.renderPath, "/");
     Check(!options.watch || WantsLivePlayback(options), "--watch plays live: it takes no --render, --info or --export-module");
+    Check(!(options.shuffle || options.repeatList) || WantsLivePlayback(options),
+          "--shuffle and --repeat-list play live: they take no --render, --info or --export-module");
     if (!options.exportPath.empty()) {
       Check(options.modules.empty(), "--export-module writes the embedded song and takes no MODULE");
     }

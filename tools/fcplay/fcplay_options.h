@@ -27,6 +27,10 @@ struct FcplayOptions {
   uint64_t ticks = 0;                 // --ticks / --seconds: exactly this many ticks (wins over loops)
   bool introStart = false;            // the intro's 400 ms of silence in front
   bool watch = false;                 // live: rebuild a source folder when a file of it changes
+  bool shuffle = false;               // live: the playlist in a random order (a new one each round)
+  bool repeatList = false;            // live: the playlist again from its start after its end
+  bool noMpris = false;               // live: no MPRIS interface on the session bus
+  std::string view = "pattern";       // live in a terminal: the pattern view (where it fits) or the compact block
   // Sound
   uint32_t stereoPercent = 100;
   OutputFilter filter = OutputFilter::kNone;

@@ -12,12 +12,14 @@
 #include "player/live_stream.h"
 #include "tools/fcplay/live_playback.h"
 #include "tools/fcplay/playback_signals.h"
+#include "tools/fcplay/terminal_view.h"
 
 namespace zelvo {
 
 // What a wait of the console saw.
 struct ConsoleWait {
   bool signal = false;        // a signal waits for TakeSignal
+  bool commands = false;      // the commands descriptor is readable (D-Bus commands wait)
   bool input = false;         // bytes were read from the keys (appended to the caller's inbox)
   bool inputClosed = false;   // the keys' end: play on without them
 };
@@ -38,16 +40,20 @@ class PlaybackConsole {
   virtual void Enter(bool keys) = 0;
   virtual void Leave() = 0;
   virtual bool Entered() const = 0;
-  // Waits at most timeoutMs for a signal or (with keys) a key; the keys' bytes, in a terminal's encoding
-  // (arrows as escape sequences), are appended to inbox.
-  virtual ConsoleWait Wait(int timeoutMs, bool keys, std::vector<uint8_t>& inbox) = 0;
+  // Waits at most timeoutMs for a signal, (with keys) a key or (when not -1) the commands descriptor to
+  // become readable; the keys' bytes, in a terminal's encoding (arrows as escape sequences), are appended
+  // to inbox.
+  virtual ConsoleWait Wait(int timeoutMs, bool keys, int commandsFd, std::vector<uint8_t>& inbox) = 0;
   // The next signal that arrived (kNone when none waits); for kQuit, *number is the signal.
   virtual PlaybackSignal TakeSignal(int* number) = 0;
   // Stops the process as Ctrl-Z asks, the console given back first by the caller.
   virtual void Suspend() = 0;
   virtual void Write(const std::string& text) = 0;
-  // The view's width in columns.
+  // The view's width in columns and height in lines.
   virtual size_t Columns() = 0;
+  virtual size_t Rows() = 0;
+  // What the view may use here: colour, attributes, block characters for meters.
+  virtual ViewStyle Style() = 0;
   // Ends the process as the quit signal number would have, once everything is given back.
   [[noreturn]] virtual void DieBySignal(int number) = 0;
 };

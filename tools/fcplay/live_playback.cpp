@@ -4,14 +4,20 @@
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "player/live_stream.h"
 #include "player/offline_song.h"
+#include "player/pattern_rows.h"
 #include "tools/fcplay/live_platform.h"
+#if ZELVO_MPRIS
+#include "tools/fcplay/mpris_service.h"
+#endif
 #include "tools/fcplay/terminal_keys.h"
 #include "tools/fcplay/terminal_view.h"
 
@@ -23,7 +29,8 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kRedrawPeriod = std::chrono::milliseconds(100);   // the block redraws at most 10 times a second
 constexpr int kIdlePollMs = 100;         // the loop looks at the song's end at least this often
 constexpr uint32_t kVolumeStep = 10;     // percent per Up/Down
-constexpr uint64_t kSeekFrames = 5 * 44100;   // , and . move this far
+constexpr uint64_t kFramesPerSecond = 44100;
+constexpr uint64_t kSeekFrames = 5 * kFramesPerSecond;   // , and . move this far
 constexpr auto kReopenPeriod = std::chrono::seconds(1);   // a lost device is looked for again this often
 constexpr const char* kDeviceLost = "sound device lost; waiting for it to come back";
 
@@ -67,6 +74,8 @@ class Session {
     led_ = settings.led;
     stream_.SetMuteMask(muteMask_);   // the mutes the keys change later start as the options set them
     view_ = !settings.quiet && console_.ViewIsTerminal();
+    if (view_) style_ = console_.Style();
+    patternView_ = !settings.compactView;
     startLines_ = !settings.quiet && !view_;
     // Keys only from a terminal whose foreground we are: a player started with & would otherwise be
     // stopped by the terminal as soon as it changed its settings.
@@ -75,7 +84,9 @@ class Session {
 
   // Plays the loaded player until it ends, a key moves on, a quit comes or (with --watch) its source
   // changes; a reloaded module plays on without the intro's silence in front.
-  ModuleEnd PlayModule(SongPlayer& player, const std::string& name, size_t index, bool reloaded = false) {
+  ModuleEnd PlayModule(SongPlayer& player, const std::string& name, const std::vector<uint8_t>& image, size_t index,
+                       bool reloaded = false) {
+    if (view_) patterns_.Load(image.data(), image.size());
     facts_ = ViewFacts{};
     facts_.name = name;
     facts_.index = static_cast<uint32_t>(index);
@@ -85,7 +96,10 @@ class Session {
     facts_.loops = settings_.loops;
     if (startLines_) console_.Write(FormatStartLine(facts_) + "\n");
     paused_ = false;
+    stopped_ = false;
     replay_ = false;
+    ++trackNumber_;
+    startFrame_ = player.Position().frame;
     // The sound options the keys chose for the module before go on with this one.
     if (!SoundAsChosen(player.Options())) ApplySound(player, player.Position().frame);
     stream_.Play(player, settings_.introStart && !reloaded ? kIntroSilentTicks : 0);
@@ -98,6 +112,7 @@ class Session {
       if (heard.known) heard_ = heard;
       if (!paused_ && heard.known && heard.ended) return ModuleEnd::kEnded;
       Draw(false);
+      PublishMpris(player);
       if (const ModuleEnd end = Wait(player); end != ModuleEnd::kEnded) return end;
       Settle(player);
       if (settings_.changed && settings_.changed(index)) return ModuleEnd::kReload;
@@ -114,6 +129,9 @@ class Session {
   }
 
   int quitSignal() const { return quitSignal_; }
+#if ZELVO_MPRIS
+  void UseMpris(MprisService* mpris) { mpris_ = mpris; }
+#endif
   bool Viewing() const { return view_; }
 
  private:
@@ -124,8 +142,8 @@ class Session {
     int timeout = kIdlePollMs;
     if (view_) timeout = std::max(1, MsToNextDraw());
     if (decoder_.Pending()) timeout = std::min(timeout, KeyDecoder::kEscapeWaitMs);
-    const ConsoleWait seen = console_.Wait(timeout, keys_, inbox_);
-    const bool ready = seen.signal || seen.input || seen.inputClosed;
+    const ConsoleWait seen = console_.Wait(timeout, keys_, MprisFd(), inbox_);
+    const bool ready = seen.signal || seen.commands || seen.input || seen.inputClosed;
     if (!ready && decoder_.Pending()) return HandleKey(decoder_.Flush(), player);
     if (!ready) return ModuleEnd::kEnded;
     if (seen.signal) {
@@ -133,6 +151,9 @@ class Session {
       for (PlaybackSignal signal; (signal = console_.TakeSignal(&number)) != PlaybackSignal::kNone;) {
         if (const ModuleEnd end = HandleSignal(signal, number); end != ModuleEnd::kEnded) return end;
       }
+    }
+    if (seen.commands) {
+      if (const ModuleEnd end = TakeCommands(player); end != ModuleEnd::kEnded) return end;
     }
     if (seen.inputClosed) {
       keys_ = false;   // the terminal closed: play on without keys
@@ -175,6 +196,12 @@ class Session {
         }
         return ModuleEnd::kEnded;
       case PlaybackSignal::kResized:
+        // Lines drawn at the old width may have been wrapped or moved: the block starts afresh at the top.
+        if (view_) {
+          console_.Write("\x1b[H\x1b[2J");
+          drawnLines_ = 0;
+          Draw(true);
+        }
         return ModuleEnd::kEnded;
       case PlaybackSignal::kNone:
         break;
@@ -205,21 +232,13 @@ class Session {
         HoldToMove();
         player.SeekToStep(target);
         paused_ = false;
+        NotifySeeked(player);
         break;
       }
       case PlayerKey::kSeekBack:
-      case PlayerKey::kSeekForward: {
-        const uint64_t frame = KeyPlace(player).frame;
-        const uint64_t end = player.TotalFrames();
-        uint64_t target = frame > kSeekFrames ? frame - kSeekFrames : 0;
-        if (key == PlayerKey::kSeekForward) {
-          target = frame < end && end - frame > kSeekFrames ? frame + kSeekFrames : end;
-        }
-        HoldToMove();
-        player.SeekToFrame(target);
-        paused_ = false;
+      case PlayerKey::kSeekForward:
+        SeekBy(player, key == PlayerKey::kSeekForward ? int64_t{kSeekFrames} : -int64_t{kSeekFrames});
         break;
-      }
       case PlayerKey::kStereo:
       case PlayerKey::kFilter:
       case PlayerKey::kLed: {
@@ -231,6 +250,9 @@ class Session {
         ApplySound(player, frame);
         break;
       }
+      case PlayerKey::kView:
+        patternView_ = !patternView_;
+        break;
       case PlayerKey::kVolumeUp:
         volume_ = volume_ + kVolumeStep > 100 ? 100 : volume_ + kVolumeStep;
         stream_.SetVolume(volume_);
@@ -254,6 +276,113 @@ class Session {
         return ModuleEnd::kQuit;
     }
     return ModuleEnd::kEnded;
+  }
+
+  // Moves `frames` on (or back) from where keys act, exactly: back stops at the song's start, on past its
+  // end ends it. The sound plays on from there.
+  void SeekBy(SongPlayer& player, int64_t frames) {
+    const uint64_t frame = KeyPlace(player).frame;
+    const uint64_t end = player.TotalFrames();
+    uint64_t target = frame;
+    if (frames < 0) {
+      target = frame > static_cast<uint64_t>(-frames) ? frame - static_cast<uint64_t>(-frames) : 0;
+    } else {
+      target = frame < end && end - frame > static_cast<uint64_t>(frames) ? frame + static_cast<uint64_t>(frames) : end;
+    }
+    SeekTo(player, target);
+  }
+
+  void SeekTo(SongPlayer& player, uint64_t frame) {
+    HoldToMove();
+    player.SeekToFrame(frame);
+    paused_ = false;
+    NotifySeeked(player);
+  }
+
+  // The descriptor that D-Bus commands wake the loop through; -1 without them.
+  int MprisFd() const {
+#if ZELVO_MPRIS
+    if (mpris_ != nullptr) return mpris_->WakeFd();
+#endif
+    return -1;
+  }
+
+  // Acts on the D-Bus commands that came, in order, as on keys; those after one that ends the module are
+  // dropped (they were meant for the module that ended).
+  ModuleEnd TakeCommands(SongPlayer& player) {
+#if ZELVO_MPRIS
+    if (mpris_ == nullptr) return ModuleEnd::kEnded;
+    for (const MprisCommand& command : mpris_->TakeCommands()) {
+      ModuleEnd end = ModuleEnd::kEnded;
+      switch (command.action) {
+        case MprisAction::kPlayPause: end = HandleKey(PlayerKey::kPause, player); break;
+        case MprisAction::kPlay:
+          if (paused_) end = HandleKey(PlayerKey::kPause, player);
+          stopped_ = false;
+          break;
+        case MprisAction::kPause:
+          if (!paused_) end = HandleKey(PlayerKey::kPause, player);
+          break;
+        case MprisAction::kStop:
+          // Back to the module's start, paused, until Play.
+          SeekTo(player, startFrame_);
+          paused_ = true;
+          stopped_ = true;
+          break;
+        case MprisAction::kNext: end = HandleKey(PlayerKey::kNextModule, player); break;
+        case MprisAction::kPrevious: end = HandleKey(PlayerKey::kPreviousModule, player); break;
+        case MprisAction::kQuit: end = HandleKey(PlayerKey::kQuit, player); break;
+        case MprisAction::kSeek: SeekBy(player, command.value * int64_t{kFramesPerSecond} / 1000000); break;
+        case MprisAction::kSetPosition: {
+          // Only for the track playing, and within it.
+          const uint64_t frame = static_cast<uint64_t>(command.value) * kFramesPerSecond / 1000000;
+          if (command.trackId == TrackId() && command.value >= 0 && frame <= player.TotalFrames()) SeekTo(player, frame);
+          break;
+        }
+        case MprisAction::kVolume:
+          volume_ = static_cast<uint32_t>(std::clamp<int64_t>(command.value, 0, 100));
+          stream_.SetVolume(volume_);
+          break;
+      }
+      if (end != ModuleEnd::kEnded) return end;
+    }
+#else
+    static_cast<void>(player);
+#endif
+    return ModuleEnd::kEnded;
+  }
+
+  // The D-Bus object path of the module playing now: one per module started.
+  std::string TrackId() const { return "/org/zelvo/fcplay/track/" + std::to_string(trackNumber_); }
+
+  // After a seek by key or command: the new place for D-Bus.
+  void NotifySeeked(SongPlayer& player) {
+#if ZELVO_MPRIS
+    if (mpris_ != nullptr) mpris_->Seeked(FramesToUs(player.Position().frame));
+#else
+    static_cast<void>(player);
+#endif
+  }
+
+  static int64_t FramesToUs(uint64_t frames) { return static_cast<int64_t>(frames * 1000000 / kFramesPerSecond); }
+
+  // What D-Bus reports: the state, and the place heard.
+  void PublishMpris(const SongPlayer& player) {
+#if ZELVO_MPRIS
+    if (mpris_ == nullptr) return;
+    MprisState state;
+    state.status = stopped_ && paused_ ? "Stopped" : paused_ ? "Paused" : "Playing";
+    state.title = facts_.name;
+    state.trackId = TrackId();
+    state.lengthUs = player.TotalFrames() == UINT64_MAX ? -1 : FramesToUs(player.TotalFrames());
+    state.volumePercent = volume_;
+    state.canGoNext = facts_.index + 1 < facts_.count || settings_.repeatList;
+    state.canGoPrevious = true;
+    mpris_->Publish(state);
+    mpris_->SetPosition(FramesToUs(heard_.frame));
+#else
+    static_cast<void>(player);
+#endif
   }
 
   // Where the keys of a burst act from: the player's place once a key of it has moved the player (or the
@@ -365,9 +494,21 @@ class Session {
       facts_.voices[v] = ViewVoice{heard_.voices[v].note, heard_.voices[v].instrument, heard_.voices[v].level,
                                    (muteMask_ >> v & 1) != 0};
     }
-    std::vector<std::string> lines = FormatView(facts_);
-    if (lost_) lines.emplace_back(kDeviceLost);
-    console_.Write(RedrawBlock(lines, drawnLines_, console_.Columns()));
+    const size_t columns = console_.Columns();
+    const size_t rows = console_.Rows();
+    std::vector<std::string> lines;
+    if (patternView_ && columns >= kPatternViewColumns && rows >= kPatternViewRows) {
+      // The heard row in the middle; a line less for the device's loss when it is to be said.
+      size_t shown = PatternViewRows(rows) - (lost_ ? 1 : 0);
+      window_ = patterns_.Around(heard_.step, heard_.row, static_cast<uint32_t>((shown - 1) / 2),
+                                 static_cast<uint32_t>(shown / 2));
+      lines = FormatPatternView(facts_, window_, columns, style_);
+      if (lost_) lines.insert(lines.end() - 2, kDeviceLost);
+    } else {
+      lines = FormatView(facts_, style_);
+      if (lost_) lines.emplace_back(kDeviceLost);
+    }
+    console_.Write(RedrawBlock(lines, drawnLines_, columns));
     drawnLines_ = lines.size();
   }
 
@@ -378,6 +519,10 @@ class Session {
   KeyDecoder decoder_;
   std::vector<uint8_t> inbox_;   // bytes read from the terminal and not yet decoded
   ViewFacts facts_;
+  ViewStyle style_;
+  bool patternView_ = true;       // the pattern view where the terminal is large enough (v switches)
+  SongPatterns patterns_;         // the module's rows, for the pattern view
+  PatternWindow window_;
   HeardTick heard_;
   Clock::time_point lastDraw_{};
   size_t drawnLines_ = 0;
@@ -387,6 +532,9 @@ class Session {
   OutputFilter filter_ = OutputFilter::kNone;
   bool led_ = false;
   bool paused_ = false;
+  bool stopped_ = false;          // paused at the start by D-Bus's Stop
+  uint64_t startFrame_ = 0;       // where the module began (--start)
+  uint64_t trackNumber_ = 0;      // modules started, for D-Bus's track ids
   bool replay_ = false;           // keys moved the player while the stream is held: it plays it anew
   bool lost_ = false;             // the device went away and has not come back yet
   Clock::time_point lostAt_{};    // the loss, or the latest look for the device since
@@ -394,6 +542,9 @@ class Session {
   bool startLines_ = false;
   bool keys_ = false;
   int quitSignal_ = 0;
+#if ZELVO_MPRIS
+  MprisService* mpris_ = nullptr;
+#endif
 };
 
 }  // namespace
@@ -408,33 +559,53 @@ int PlayLiveThrough(const LiveSettings& settings, const LiveModuleLoader& load, 
   console.InstallSignals();
   auto player = std::make_unique<SongPlayer>();
   Session session(settings, *stream, console, device);
+#if ZELVO_MPRIS
+  MprisService mpris;
+  if (settings.mpris) {
+    mpris.Start();
+    session.UseMpris(&mpris);
+  }
+#endif
   int exitCode = 0;
   size_t index = 0;
   bool backwards = false;
   bool reloading = false;   // --watch: the entry's source changed while it played
   uint32_t reloadStep = 0;
   std::string name;
+  std::vector<uint8_t> image;
+  bool playedInRound = false;
   while (index < settings.moduleCount) {
     // The stream thread owns the player while it plays: hold it before the player is loaded anew.
     stream->Hold();
     std::string loadedName;
-    const bool loaded = load(index, *player, loadedName);
-    if (loaded) name = loadedName;
+    std::vector<uint8_t> loadedImage;
+    const bool loaded = load(index, *player, loadedName, loadedImage);
+    if (loaded) {
+      name = loadedName;
+      image = std::move(loadedImage);
+    }
     if (!loaded && !reloading) exitCode = 1;
     // A reload that fails (the loader has said why) leaves the player as it was: it plays on.
     if (loaded && reloading) player->SeekToStep(reloadStep);
     player->SetMeters(session.Viewing());   // the levels are only for the block
     ModuleEnd end = backwards ? ModuleEnd::kPrevious : ModuleEnd::kNext;
-    if (loaded || reloading) end = session.PlayModule(*player, name, index, reloading);
+    if (loaded || reloading) end = session.PlayModule(*player, name, image, index, reloading);
     reloading = end == ModuleEnd::kReload;
     if (reloading) {
       reloadStep = session.HeardStep();
       continue;
     }
     if (end == ModuleEnd::kQuit) break;
+    playedInRound = playedInRound || loaded;
     backwards = end == ModuleEnd::kPrevious;
     if (!backwards) {
       ++index;
+      // --repeat-list: round again, unless nothing of this round could be played.
+      if (index == settings.moduleCount && settings.repeatList && playedInRound) {
+        index = 0;
+        playedInRound = false;
+        if (settings.newRound) settings.newRound();
+      }
     } else if (index > 0) {
       --index;
     } else if (!loaded) {
@@ -443,6 +614,9 @@ int PlayLiveThrough(const LiveSettings& settings, const LiveModuleLoader& load, 
     }
   }
   session.Finish();
+#if ZELVO_MPRIS
+  mpris.Stop();
+#endif
   stream->Close();
   console.RemoveSignals();
   if (session.quitSignal() != 0) console.DieBySignal(session.quitSignal());

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "player/song_player.h"
 
@@ -20,15 +21,20 @@ struct LiveSettings {
   bool led = false;
   bool introStart = false;      // the intro's 400 ms of silence in front of each module
   bool quiet = false;           // nothing on standard output
+  bool compactView = false;     // --view compact: the compact block even where the pattern view fits
+  bool repeatList = false;      // after the last entry, the first again (while a round plays anything)
+  bool mpris = true;            // the MPRIS interface on the session bus (--no-mpris: none)
+  std::function<void()> newRound;   // called before each round after the first (--shuffle's new order)
   // --watch: true when playlist entry index has changed since it was last loaded; it is then loaded
   // again and plays on from the sequence step being heard. Empty: nothing is watched.
   std::function<bool(size_t index)> changed;
 };
 
-// Loads playlist entry index into player with every option applied (sound, length, start step) and
-// names it for the view; prints its own one-line error and returns false when the module cannot be
-// read or is rejected.
-using LiveModuleLoader = std::function<bool(size_t index, SongPlayer& player, std::string& name)>;
+// Loads playlist entry index into player with every option applied (sound, length, start step), names
+// it for the view and hands over the module's bytes (for the pattern view); prints its own one-line
+// error and returns false when the module cannot be read or is rejected.
+using LiveModuleLoader =
+    std::function<bool(size_t index, SongPlayer& player, std::string& name, std::vector<uint8_t>& image)>;
 
 // The message when no sound device opens.
 inline constexpr const char* kNoSoundDevice = "no sound device; --render FILE writes the sound to a file";

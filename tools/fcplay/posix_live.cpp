@@ -1,8 +1,12 @@
 // Live playback's pieces on Linux: the POSIX terminal (key-at-a-time mode, the signals through a
 // self-pipe, poll) and SDL's sound device, held quiet while it opens.
+#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
 
 #include "platform/sdl/quiet_error_output.h"
 #include "platform/sdl/sdl_platform.h"
@@ -26,13 +30,14 @@ class PosixConsole final : public PlaybackConsole {
   void Leave() override { terminal_.Leave(); }
   bool Entered() const override { return terminal_.Entered(); }
 
-  ConsoleWait Wait(int timeoutMs, bool keys, std::vector<uint8_t>& inbox) override {
-    pollfd fds[2] = {{PlaybackSignalFd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-    const nfds_t count = keys ? 2 : 1;
+  ConsoleWait Wait(int timeoutMs, bool keys, int commandsFd, std::vector<uint8_t>& inbox) override {
+    // A descriptor of -1 is left out by poll.
+    pollfd fds[3] = {{PlaybackSignalFd(), POLLIN, 0}, {commandsFd, POLLIN, 0}, {keys ? STDIN_FILENO : -1, POLLIN, 0}};
     ConsoleWait seen;
-    if (poll(fds, count, timeoutMs) <= 0) return seen;
+    if (poll(fds, 3, timeoutMs) <= 0) return seen;
     seen.signal = (fds[0].revents & POLLIN) != 0;
-    if (count == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+    seen.commands = (fds[1].revents & POLLIN) != 0;
+    if (keys && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
       uint8_t bytes[64];
       const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
       if (n <= 0) {
@@ -63,6 +68,16 @@ class PosixConsole final : public PlaybackConsole {
     struct winsize size = {};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
     return 80;
+  }
+  size_t Rows() override {
+    struct winsize size = {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) return size.ws_row;
+    return 24;
+  }
+
+  ViewStyle Style() override {
+    std::setlocale(LC_CTYPE, "");   // the character set only: numbers stay as printf writes them in C
+    return ChooseViewStyle(std::getenv("NO_COLOR") != nullptr, std::getenv("TERM"), nl_langinfo(CODESET));
   }
 
   [[noreturn]] void DieBySignal(int number) override { zelvo::DieBySignal(number); }

@@ -22,6 +22,7 @@ PlayerKey PlainKey(uint8_t byte) {
     case 's': case 'S': return PlayerKey::kStereo;
     case 'f': case 'F': return PlayerKey::kFilter;
     case 'l': case 'L': return PlayerKey::kLed;
+    case 'v': case 'V': return PlayerKey::kView;
     default: return PlayerKey::kNone;
   }
 }

@@ -26,6 +26,7 @@ enum class PlayerKey : uint8_t {
   kStereo,      // s: the next stereo separation
   kFilter,      // f: the next output filter
   kLed,         // l: the LED filter on / off
+  kView,        // v: the pattern view / the compact block
 };
 
 // Reads a terminal's bytes one at a time. An escape sequence is held until it is complete; an ESC

@@ -1,6 +1,6 @@
-// fcplay's player options as a user meets them: the usage errors, playlists, the sound options on the
-// rendered bytes, the file kinds, stems, directory renders, and writes that fail or are interrupted
-// without leaving a broken file.
+// fcplay's player options as a user meets them: the usage errors, playlists (M3U lists too), the sound
+// options on the rendered bytes, the file kinds, stems, directory renders, and writes that fail or are
+// interrupted without leaving a broken file.
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
@@ -80,6 +80,23 @@ TEST_F(FcplayRender, APlaylistSkipsWhatItCannotPlayAndEndsWithOne) {
   EXPECT_EQ(info.status, 0);
   EXPECT_NE(info.output.find("{\"module\":\"embedded song\",\"bytes\":5992,"), std::string::npos) << info.output;
   EXPECT_NE(info.output.find("\"passTicks\":2560,\"passSeconds\":51.20}\n"), std::string::npos) << info.output;
+}
+
+TEST_F(FcplayRender, AnM3uListRendersTheModulesItNames) {
+  std::filesystem::create_directories(dir / "lists");
+  PutFile(Path("four.fc14"), FourVoiceSong().Build());
+  ASSERT_EQ(RunFcplay("--export-module " + Path("lists/song.fc14")).status, 0);
+  const std::string list = "#EXTM3U\n#EXTINF:3,Four voices\n../four.fc14\nnone.fc14\nsong.fc14\n";
+  PutFile(Path("lists/all.m3u8"), std::vector<uint8_t>(list.begin(), list.end()));
+  const RunResult r = RunFcplay("--render " + Path("out/") + " --ticks 50 " + Path("lists/all.m3u8"));
+  EXPECT_EQ(r.status, 1) << "a missing entry";
+  EXPECT_NE(r.output.find("all.m3u8:4: " + Path("lists/none.fc14") + ": No such file or directory\n"), std::string::npos)
+      << r.output;
+  ASSERT_EQ(RunFcplay("--render " + Path("four.wav") + " --ticks 50 " + Path("four.fc14")).status, 0);
+  EXPECT_EQ(FileBytes(Path("out/four.wav")), FileBytes(Path("four.wav")));
+  EXPECT_EQ(FileBytes(Path("out/song.wav")).size(), 44 + 50 * kTick);
+  // Two modules do not go into one file.
+  EXPECT_EQ(RunFcplay("--render " + Path("one.wav") + " " + Path("lists/all.m3u8")).status, 2);
 }
 
 TEST_F(FcplayRender, SoundOptionsOnTheRenderedBytes) {

@@ -33,6 +33,7 @@ TEST_F(FcplayTest, UsageErrorsExitWithTwo) {
       "a.fc14 b.fc14 --render x.wav",       // several modules go into a directory
       "--info=yes",
       "--export-module x.fc14 some.fc14",
+      "--view grid",
   };
   for (const char* args : bad) {
     const RunResult r = RunFcplay(args);

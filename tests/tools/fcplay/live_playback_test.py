@@ -5,13 +5,17 @@
                stereo, filter, mute, intro), and a seek by key plays on exactly as a render from that step
   terminal CASE  the status block and the keys through a pseudo-terminal under a small job-control
                shell: pause, seek, mute, volume, Esc, q, n and p, Ctrl-C, SIGTERM, SIGHUP, Ctrl-Z and fg; the
-               terminal settings afterwards (and while suspended) equal those before. burst: every key of a
+               terminal settings afterwards (and while suspended) equal those before. view: the pattern
+               view, a burst of arrows, resizes and v. burst: every key of a
                burst counts (steps and 5 s seeks add up). seek-end: 5 s on past the end ends the song. sound-keys: s, f and l cycle from the command
                line's values, the block shows them, and the sound after the change is a render with them
-  playlist     to a pipe one line per module, a rejected module skipped with exit code 1; --quiet
+  playlist     to a pipe one line per module, a rejected module skipped with exit code 1; --quiet; M3U
+               lists, --shuffle and --repeat-list
   nodevice     no sound device: one line of ours on standard error and nothing else, exit code 1
   watch        --watch on a source folder: an edit is rebuilt and played on, a mistake is reported with
                file, line and column while the song plays on
+  mpris        under a private session bus (dbus-run-session): playerctl pauses, seeks and skips fcplay,
+               a second one takes .instancePID, --no-mpris none; without a bus nothing changes
   device CASE  a real PulseAudio server with a null sink, started by the test. lost: the server is killed
                while fcplay plays; fcplay says so once and holds its place, and when the server is back its
                stream returns and plays on from where the sound stopped (the sink's monitor recorded on both
@@ -113,6 +117,49 @@ def playlist_case():
                           timeout=60)
     if done.returncode != 0 or done.stdout or done.stderr:
         fail(f"--quiet: exit {done.returncode}, output {done.stdout!r}, error output {done.stderr!r}")
+    lists_case(capture)
+
+
+def lists_case(capture):
+    """An M3U list (comments and #EXTINF skipped, relative entries from its folder, a missing entry reported
+    and skipped); --shuffle plays every module once in some order; --repeat-list rounds again, each round
+    every module once."""
+    names = ["a.fc14", "b.fc14", "c.fc14", "d.fc14"]
+    paths = modules(names)
+    os.makedirs(os.path.join(WORK, "lists"), exist_ok=True)
+    listed = os.path.join(WORK, "lists", "list.m3u")
+    with open(listed, "w") as f:
+        f.write(f"#EXTM3U\r\n#EXTINF:51,Zelvo\r\n../b.fc14\r\n\r\nmissing.fc14\r\n# a comment\r\n{paths[0]}\r\n")
+    done = subprocess.run([FCPLAY, "--seconds", "0.2", listed, paths[2]], stdin=subprocess.DEVNULL,
+                          capture_output=True, text=True, env=disk_env(capture), timeout=60)
+    want = "".join(f"playing {i + 1}/3: {name} (0:51.2)\n" for i, name in enumerate(["b.fc14", "a.fc14", "c.fc14"]))
+    if done.stdout != want or done.returncode != 1 or \
+            done.stderr != f"fcplay: {listed}:5: {os.path.join(WORK, 'lists', 'missing.fc14')}: No such file or directory\n":
+        fail(f"the list: exit {done.returncode}, output {done.stdout!r}, error output {done.stderr!r}")
+
+    def played(args, lines):
+        process = subprocess.Popen([FCPLAY, "--seconds", "0.2"] + args + paths, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=disk_env(capture))
+        try:
+            text = read_until(process.stdout.fileno(), r"(playing [^\n]*\n){%d}" % lines, 60, " ".join(args))
+        finally:
+            process.kill()
+            process.wait(timeout=30)
+        return re.findall(r"playing \d/4: (\S+) ", text)[:lines]
+
+    shuffled = []
+    for args, rounds in ((["--shuffle"], 1), (["--repeat-list"], 3), (["--shuffle", "--repeat-list"], 3)):
+        order = played(args, 4 * rounds)
+        if "--shuffle" in args:
+            shuffled += [order[4 * r:4 * r + 4] for r in range(rounds)]
+        for r in range(rounds):
+            if sorted(order[4 * r:4 * r + 4]) != names:
+                fail(f"{' '.join(args)}: round {r + 1} played {order[4 * r:4 * r + 4]}, not each module once")
+        if "--shuffle" not in args and order != names * rounds:
+            fail(f"{' '.join(args)}: played {order}, not the list in order")
+    # Four shuffled rounds all in the list's order: one chance in 24 ** 4.
+    if all(order == names for order in shuffled):
+        fail(f"--shuffle: every round in the list's order: {shuffled}")
 
 
 def sound_case():
@@ -257,6 +304,8 @@ def step_of(match):
 
 
 STEP = r"step +(\d+)/\d+ +row +\d+ "
+# A level meter: '#' columns, or block characters in a UTF-8 locale.
+METER = "[ #\u2588-\u258f]+"
 # The step line while paused: the step and the time heard in tenths of a second.
 PAUSED = r"step +(\d+)/\d+ +row +\d+ +(\d+):(\d\d)\.(\d) / [^\n]*paused"
 
@@ -300,6 +349,79 @@ def burst_case(shell):
         step = int(match.group(1))
         minutes, seconds = match.group(2).split(":")
         tenths = int(minutes) * 600 + int(float(seconds) * 10 + 0.5)
+    shell.send(b"q")
+    shell.finish(0)
+
+
+def song_source():
+    """The intro's song as fc14-build writes it: each step's (pattern, transpose, sound transpose) per voice,
+    and each pattern's row texts."""
+    folder = os.path.join(WORK, "source")
+    module = os.path.join(WORK, "source.fc14")
+    shutil.rmtree(folder, ignore_errors=True)
+    subprocess.run([FCPLAY, "--export-module", module], check=True, timeout=60)
+    subprocess.run([os.path.join(os.path.dirname(FCPLAY), "fc14-build"), "--decompile", module, folder],
+                   check=True, capture_output=True, timeout=60)
+    with open(os.path.join(folder, "sequence.txt")) as f:
+        steps = [[(int(p), int(t), int(st)) for p, t, st in re.findall(r"\S+-(\d+) +(-?\d+) +(-?\d+) \|", line)]
+                 for line in f if re.match(r" +\d+ +\|", line)]
+    patterns = {}
+    with open(os.path.join(folder, "patterns.txt")) as f:
+        for line in f:
+            if line.startswith("pattern "):
+                rows = patterns.setdefault(int(line.split()[1]), [])
+            elif re.match(r"  \d\d  ", line):
+                rows.append(line[6:].rstrip("\n"))
+    return steps, patterns
+
+
+def view_case(shell):
+    """The pattern view (the default at 100 x 30, here without colour): the step's patterns and transposes
+    above, the rows around the one heard with that row marked, as fc14-build writes them. A burst of Right
+    arrows moves it as many steps; smaller than 80 x 24 it gives way to the compact block, larger it shows
+    more rows (both on SIGWINCH); v switches to the compact block and back."""
+    steps, patterns = song_source()
+
+    def expect_view(step, what):
+        """The heading of step and its heard row, as the step line says, with that row's texts."""
+        heading = "    " + " ".join(f"{f'{p:02} {t:+} {st:+}':<11}" for p, t, st in steps[step])
+        shell.expect(re.escape(heading) + r"[^\n]*pattern, transposes", f"{what}: the heading of step {step}")
+        row = int(shell.expect(rf"step +{step}/\d+ +row +(\d+) ", f"{what}: the step line").group(1))
+        cells = " ".join(f"{patterns[p][row]:<11}" for p, _, _ in steps[step])
+        shell.expect(re.escape(f"\x1b[7m>{row:02} {cells}\x1b[27m"), f"{what}: row {row} marked")
+
+    def frame():
+        """The last view drawn in full (from its first line to the key help)."""
+        shell.expect(r"q quit\x1b\[K\r?\n", "a whole view")
+        text = shell.text[shell.mark:]
+        return text[text.rfind("\rfcplay  "):]
+
+    shell.set_mark()
+    shell.read_for(0.6)
+    shell.send(b" ")
+    step = int(shell.expect(PAUSED, "space pauses").group(1))
+    expect_view(step, "paused")
+    shell.send(b"\x1b[C" * 3 + b" ")
+    shell.expect(rf"step +{step + 3}/\d+ [^\n]*paused", "three Right arrows in one burst")
+    expect_view(step + 3, "after the burst")
+    # 30 lines: 29 drawn, 23 of them rows; 40 lines: 33 rows.
+    for size, rows in (((20, 70), 0), ((40, 120), 33), ((24, 80), 17), ((23, 80), 0), ((30, 79), 0)):
+        shell.set_mark()
+        fcntl.ioctl(shell.slave, termios.TIOCSWINSZ, struct.pack("HHHH", size[0], size[1], 0, 0))
+        shell.expect(r"\x1b\[H\x1b\[2J", f"{size[1]} x {size[0]}: the screen cleared")
+        view = frame()
+        shown = len(re.findall(r"\r(?:\x1b\[7m)?[ >](?:\x1b\[2m)?\d\d", view))
+        if rows == 0 and ("pattern, transposes" in view or not re.search(r"\r  1 \|" + METER + r"\|", view)):
+            fail(f"{size[1]} x {size[0]}: not the compact block: {view!r}")
+        if rows and ("pattern, transposes" not in view or shown != rows):
+            fail(f"{size[1]} x {size[0]}: {shown} rows where {rows} fit: {view!r}")
+    shell.set_mark()
+    fcntl.ioctl(shell.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 30, 100, 0, 0))
+    expect_view(step + 3, "back at 100 x 30")
+    shell.send(b"v")
+    shell.expect(r"\r  1 \|" + METER + r"\|", "v: the compact block")
+    shell.send(b"v")
+    expect_view(step + 3, "v again: the pattern view")
     shell.send(b"q")
     shell.finish(0)
 
@@ -387,7 +509,10 @@ def terminal_case():
         args += modules(["a.fc14", "b.fc14"])
     if CASE == "seek-end":
         args += ["--seconds", "8"]
-    shell = Shell(args, disk_env(capture))
+    env = disk_env(capture)
+    if CASE == "view":
+        env["NO_COLOR"] = "1"
+    shell = Shell(args, env)
     try:
         shell.set_mark()
         shell.expect(r"fcplay  (embedded song|a\.fc14)  \[1/\d\]", "the block's first line")
@@ -408,9 +533,9 @@ def terminal_case():
             shell.send(b"\x1b[D")
             shell.expect(rf"step +{first + 1}/", "Left seeks back")
             shell.send(b"2")
-            shell.expect(r"  2 \|[ #]+\| \S+ ..  muted", "2 mutes voice 1")
+            shell.expect(r"  2 \|" + METER + r"\| \S+ ..  muted", "2 mutes voice 1")
             shell.send(b"2")
-            shell.expect(r"  2 \|[ #]+\| \S+ ..\x1b\[K", "2 again unmutes it")
+            shell.expect(r"  2 \|" + METER + r"\| \S+ ..\x1b\[K", "2 again unmutes it")
             shell.send(b"\x1b[B\x1b[B")
             shell.expect(r"volume 80%", "Down twice: 80 %")
             shell.send(b"\x1b[A")
@@ -451,6 +576,8 @@ def terminal_case():
             shell.finish(0)
         elif CASE == "burst":
             burst_case(shell)
+        elif CASE == "view":
+            view_case(shell)
         elif CASE == "seek-end":
             # 5 s on past the end of an 8 s song ends it (paused first, so that nothing else could).
             shell.read_for(0.6)
@@ -562,6 +689,123 @@ def watch_case():
         fail(f"SIGTERM: exit {process.returncode}")
 
 
+def mpris_case():
+    """Under a private session bus: playerctl finds fcplay (org.mpris.MediaPlayer2.fcplay), reads its state
+    and metadata, pauses it, seeks it (SetPosition, with its Seeked signal, and Seek) and skips to the next
+    module; the sound after SetPosition is a render from that frame. A second fcplay takes .instancePID,
+    --no-mpris takes no name, Quit ends playback, and without a session bus nothing is said and the sound is
+    the render's."""
+    missing = [tool for tool in ("playerctl", "dbus-run-session", "gdbus") if shutil.which(tool) is None]
+    if missing:
+        print(f"skip mpris: {', '.join(missing)} missing (scripts/packages/test.txt)")
+        sys.exit(77)
+    if os.environ.get("ZELVO_TEST_PRIVATE_BUS") != "1":
+        env = dict(os.environ, ZELVO_TEST_PRIVATE_BUS="1")
+        os.execvpe("dbus-run-session", ["dbus-run-session", "--", sys.executable] + sys.argv, env)
+
+    capture = os.path.join(WORK, "nobus-capture.raw")
+    env = disk_env(capture)
+    env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=/nonexistent/zelvo-test/bus"
+    done = subprocess.run([FCPLAY, "--seconds", "1"], stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                          env=env, timeout=60)
+    if done.returncode != 0 or done.stderr or done.stdout != "playing 1/1: embedded song (0:51.2)\n":
+        fail(f"without a session bus: exit {done.returncode}, output {done.stdout!r}, error output {done.stderr!r}")
+    with open(capture, "rb") as f:
+        captured = f.read()
+    expect_played(captured, render(["--seconds", "1"], "nobus"), first_sound(captured), "without a session bus")
+
+    def ctl(*args):
+        done = subprocess.run(["playerctl", "-p", "fcplay"] + list(args), capture_output=True, text=True, timeout=30)
+        if done.returncode != 0:
+            fail(f"playerctl {' '.join(args)}: exit {done.returncode}: {done.stderr.strip()}")
+        return done.stdout.strip()
+
+    def players():
+        return subprocess.run(["playerctl", "-l"], capture_output=True, text=True, timeout=30).stdout.split()
+
+    def expect(what, get, check, seconds=10):
+        end = time.monotonic() + seconds
+        while True:
+            value = get()
+            if check(value):
+                return value
+            if time.monotonic() > end:
+                fail(f"{what}: got {value!r}")
+            time.sleep(0.1)
+
+    paths = modules(["a.fc14", "b.fc14"])
+    capture = os.path.join(WORK, "mpris-capture.raw")
+    first = subprocess.Popen([FCPLAY] + paths, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, env=disk_env(capture))
+    others = []
+    try:
+        expect("the name on the bus", players, lambda names: "fcplay" in names)
+        expect("status", lambda: ctl("status"), lambda v: v == "Playing")
+        title = ctl("metadata", "xesam:title")
+        length = ctl("metadata", "mpris:length")
+        if title != "a.fc14" or length != "51200000" or not ctl("metadata", "mpris:trackid"):
+            fail(f"metadata: title {title!r}, length {length!r}")
+        time.sleep(1.0)
+        ctl("pause")
+        expect("pause", lambda: ctl("status"), lambda v: v == "Paused")
+        held = ctl("position")
+        time.sleep(0.5)
+        if ctl("position") != held:
+            fail("the position moves on while paused")
+        monitor = subprocess.Popen(["gdbus", "monitor", "--session", "--dest", "org.mpris.MediaPlayer2.fcplay"],
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        others.append(monitor)
+        read_until(monitor.stdout.fileno(), r"is owned by", 10, "the signal monitor")
+        ctl("position", "10")   # SetPosition: plays on from there
+        read_until(monitor.stdout.fileno(), r"Player\.Seeked \(int64 10000000,\)", 10, "the Seeked signal")
+        expect("SetPosition", lambda: float(ctl("position")), lambda v: 10.0 <= v < 11.5)
+        expect("plays on after the seek", lambda: ctl("status"), lambda v: v == "Playing")
+        time.sleep(1.5)
+        ctl("position", "5+")   # Seek
+        expect("Seek 5 s on", lambda: float(ctl("position")), lambda v: 16.0 <= v < 19.0)
+        ctl("next")
+        expect("Next", lambda: ctl("metadata", "xesam:title"), lambda v: v == "b.fc14")
+
+        second = subprocess.Popen([FCPLAY, "--loops", "0"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.PIPE, env=disk_env(os.path.join(WORK, "second.raw")))
+        others.append(second)
+        expect("a second fcplay", players, lambda names: f"fcplay.instance{second.pid}" in names)
+        quiet = subprocess.Popen([FCPLAY, "--loops", "0", "--no-mpris"], stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                 env=disk_env(os.path.join(WORK, "quiet.raw")))
+        others.append(quiet)
+        time.sleep(1.5)
+        if len(players()) != 2:
+            fail(f"--no-mpris: the bus has {players()}")
+        subprocess.run(["gdbus", "call", "--session", "-d", "org.mpris.MediaPlayer2.fcplay", "-o",
+                        "/org/mpris/MediaPlayer2", "-m", "org.mpris.MediaPlayer2.Quit"],
+                       check=True, capture_output=True, timeout=30)
+        out, err = first.communicate(timeout=30)
+        if first.returncode != 0 or err or out != b"playing 1/2: a.fc14 (0:51.2)\nplaying 2/2: b.fc14 (0:51.2)\n":
+            fail(f"Quit: exit {first.returncode}, output {out!r}, error output {err!r}")
+    finally:
+        for process in [first] + others:
+            if process.poll() is None:
+                process.kill()
+                process.wait(timeout=30)
+    # The sound: the song from its start, the pause's silence, then the render from frame 441000 on (for the
+    # second that came before the Seek).
+    with open(capture, "rb") as f:
+        captured = f.read()
+    rendered = render(["--seconds", "30"], "mpris")
+    at = first_sound(captured)
+    played = 0
+    while at + played < len(captured) and played < len(rendered) and captured[at + played] == rendered[played]:
+        played += 1
+    played -= played % FRAME
+    if played < 44100 * FRAME // 2:
+        fail(f"only {played} bytes of the song's start before the pause")
+    after = at + played + first_sound(captured[at + played:])
+    want = rendered[441000 * FRAME:441000 * FRAME + 44100 * FRAME]
+    if captured[after:after + len(want)] != want:
+        fail("after SetPosition 10 s the sound is not the render's from frame 441000")
+
+
 def device_case():
     missing = [tool for tool in ("pulseaudio", "pactl", "parec") if shutil.which(tool) is None]
     if missing:
@@ -634,6 +878,6 @@ def device_case():
 
 
 os.makedirs(WORK, exist_ok=True)
-{"device": device_case, "sound": sound_case, "terminal": terminal_case, "nodevice": nodevice_case, "playlist": playlist_case,
+{"device": device_case, "mpris": mpris_case, "sound": sound_case, "terminal": terminal_case, "nodevice": nodevice_case, "playlist": playlist_case,
  "watch": watch_case}[KIND]()
 print(f"ok {KIND} {CASE}")

@@ -1,9 +1,11 @@
-// The status block's text as tables: note names, times, meters, the block itself and its redraw.
+// The status block's text as tables: note names, times, meters, the block itself and its redraw; the
+// pattern view's lines, and what each terminal style lets through.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "player/pattern_rows.h"
 #include "terminal_view.h"
 
 namespace zelvo {
@@ -74,7 +76,7 @@ TEST(TerminalView, BlockShowsPlaceStepTimeVoicesAndKeys) {
       "  3 |                | C#2 1C  muted",
       "  4 |                | C-1 01",
       "space pause  left/right step  ,/. shift+left/right 5 s  up/down volume",
-      "n/p module  1-4 mute  s stereo  f filter  l LED  q quit",
+      "n/p module  1-4 mute  s stereo  f filter  l LED  v view  q quit",
   };
   EXPECT_EQ(FormatView(facts), expected);
 
@@ -124,8 +126,125 @@ TEST(TerminalView, RedrawGoesBackUpClearsEachLineAndCutsToTheWidth) {
       {{"ab", "cd"}, 2, 80, "\x1b[2A\rab\x1b[K\n\rcd\x1b[K\n"},
       {{"abcdef"}, 1, 4, "\x1b[1A\rabc\x1b[K\n"},
       {{"ab"}, 3, 80, "\x1b[3A\rab\x1b[K\n\x1b[J"},
+      // Escape sequences take no column and pass whole; a cut line with them ends with their reset.
+      {{"\x1b[7m>ab\x1b[27m"}, 0, 4, "\r\x1b[7m>ab\x1b[27m\x1b[K\n"},
+      {{"\x1b[7m>abc\x1b[27m"}, 0, 4, "\r\x1b[7m>ab\x1b[m\x1b[K\n"},
+      // A UTF-8 character takes one column and is never split.
+      {{"|\u2588\u2588\u258c|"}, 0, 4, "\r|\u2588\u2588\x1b[K\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(RedrawBlock(c.lines, c.previous, c.columns), c.bytes);
+}
+
+TEST(TerminalView, StyleFollowsNoColorTermAndTheLocalesCodeset) {
+  const struct {
+    bool noColor;
+    const char* term;
+    const char* codeset;
+    bool colour, attributes, utf8;
+  } cases[] = {
+      {false, "xterm-256color", "UTF-8", true, true, true},
+      {true, "xterm-256color", "UTF-8", false, true, true},    // NO_COLOR, whatever its value
+      {false, "dumb", "UTF-8", false, false, true},
+      {false, "", "UTF-8", false, false, true},
+      {false, nullptr, "UTF-8", false, false, true},
+      {false, "linux", "ANSI_X3.4-1968", true, true, false},
+      {false, "xterm", "ISO-8859-1", true, true, false},
+      {false, "xterm", nullptr, true, true, false},
+  };
+  for (const auto& c : cases) {
+    const ViewStyle style = ChooseViewStyle(c.noColor, c.term, c.codeset);
+    SCOPED_TRACE(std::string(c.term ? c.term : "(unset)") + " " + (c.codeset ? c.codeset : "(none)") +
+                 (c.noColor ? " NO_COLOR" : ""));
+    EXPECT_EQ(style.colour, c.colour);
+    EXPECT_EQ(style.attributes, c.attributes);
+    EXPECT_EQ(style.utf8, c.utf8);
+  }
+}
+
+TEST(TerminalView, BlockMetersInEighthsWhereTheLocaleIsUtf8) {
+  const struct {
+    uint16_t level;
+    int width;
+    const char* meter;
+  } cases[] = {{0, 4, "    "}, {32767, 4, "\u2588\u2588\u2588\u2588"}, {16384, 4, "\u2588\u2588\u2588\u258d"},
+               {8192, 2, "\u2588\u258d"}, {520, 4, "    "}};
+  for (const auto& c : cases) EXPECT_EQ(LevelMeter(c.level, c.width, true), c.meter) << c.level;
+  EXPECT_EQ(LevelMeter(16384, 4, false), "### ");
+}
+
+// The visible columns of a line: escape sequences take none, a UTF-8 character one.
+size_t Columns(const std::string& line) {
+  size_t columns = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\x1b') {
+      while (i < line.size() && !(line[i] >= 0x40 && line[i] <= 0x7e && line[i] != '[')) ++i;
+      continue;
+    }
+    if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++columns;
+  }
+  return columns;
+}
+
+PatternWindow SomeWindow(size_t rows) {
+  PatternWindow window;
+  window.heading = {12, 3, {{0, 0, 0}, {1, -12, 2}, {2, 7, 0}, {200, 0, -3}}};
+  window.current = rows / 2;
+  for (size_t i = 0; i < rows; ++i) {
+    const uint32_t row = static_cast<uint32_t>(i) + 20;
+    ShownRow shown{true, row < 32 ? 12u : 13u, row % 32, PatternRowNumber(row % 32), {"C-3 01 P+31", "--- ..", "$85 $C1", "=== .."}};
+    if (i == 0) shown = ShownRow{false, 0, 0, {}, {}};
+    window.rows.push_back(shown);
+  }
+  return window;
+}
+
+TEST(TerminalView, PatternViewFillsTheTerminalAroundTheHeardRow) {
+  const ViewFacts facts = SomeFacts();
+  const size_t shown = PatternViewRows(kPatternViewRows);
+  const PatternWindow window = SomeWindow(shown);
+  const std::vector<std::string> lines = FormatPatternView(facts, window, kPatternViewColumns, ViewStyle{});
+  ASSERT_EQ(lines.size(), kPatternViewRows - 1);
+  const std::vector<std::string> block = FormatView(facts);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(lines[i], block[i]);
+  EXPECT_EQ(lines[3], "    00 +0 +0    01 -12 +2   02 +7 +0    200 +0 -3    pattern, transposes");
+  EXPECT_EQ(lines[4], std::string(51, ' ') + "  1 |########| C-5 05") << "a row outside the song is blank";
+  EXPECT_EQ(lines[5], " 21 C-3 01 P+31 --- ..      $85 $C1     === ..       2 |        | ---   ");
+  EXPECT_EQ(lines[6].substr(51), "  3 |        | C#4 1C  muted") << "notes named as the rows name them";
+  EXPECT_EQ(lines[4 + window.current], ">28" + lines[5].substr(3, 48)) << "the heard row, marked";
+  EXPECT_EQ(lines[lines.size() - 2], block[block.size() - 2]);
+  EXPECT_EQ(lines.back(), block.back());
+  for (const std::string& line : lines) EXPECT_LT(Columns(line), kPatternViewColumns) << line;
+}
+
+TEST(TerminalView, EachStyleLetsThroughOnlyWhatItAllows) {
+  const ViewFacts facts = SomeFacts();
+  const PatternWindow window = SomeWindow(PatternViewRows(30));
+  const struct {
+    const char* what;
+    ViewStyle style;
+  } cases[] = {
+      {"colour, attributes, UTF-8", {true, true, true}},
+      {"NO_COLOR", {false, true, true}},
+      {"TERM=dumb", {false, false, true}},
+      {"ASCII", {true, true, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string all;
+    for (const std::string& line : FormatPatternView(facts, window, 100, c.style)) {
+      EXPECT_LT(Columns(line), 100u) << line;
+      all += line + "\n";
+    }
+    for (const std::string& line : FormatView(facts, c.style)) all += line + "\n";
+    const bool colours = all.find("\x1b[3") != std::string::npos || all.find("\x1b[9") != std::string::npos;
+    EXPECT_EQ(colours, c.style.colour);
+    EXPECT_EQ(all.find('\x1b') != std::string::npos, c.style.attributes);
+    EXPECT_EQ(all.find("\x1b[7m") != std::string::npos, c.style.attributes) << "the heard row in reverse video";
+    EXPECT_EQ(all.find("\u2588") != std::string::npos, c.style.utf8);
+    EXPECT_EQ(all.find("|#") != std::string::npos, !c.style.utf8);
+    // The marker survives every style.
+    EXPECT_NE(all.find(">" + PatternRowNumber(window.rows[window.current].row) + " "), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // SetConsoleCtrlHandler) and the DirectSound looping sound with the Win32 stream timing of the platform.
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 
 #include "platform/win32/win32_api.h"
 #include "platform/win32/win32_looping_sound.h"
@@ -121,7 +122,8 @@ class Win32Console final : public PlaybackConsole {
 
   bool Entered() const override { return entered_; }
 
-  ConsoleWait Wait(int timeoutMs, bool keys, std::vector<uint8_t>& inbox) override {
+  // D-Bus commands do not exist here: commandsFd is always -1.
+  ConsoleWait Wait(int timeoutMs, bool keys, int, std::vector<uint8_t>& inbox) override {
     ConsoleWait seen;
     HANDLE handles[2] = {signalEvent, in_};
     const DWORD count = keys ? 2 : 1;
@@ -182,6 +184,21 @@ class Win32Console final : public PlaybackConsole {
       return static_cast<size_t>(info.srWindow.Right - info.srWindow.Left + 1);
     }
     return 80;
+  }
+  size_t Rows() override {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (::GetConsoleScreenBufferInfo(out_, &info) != 0 && info.srWindow.Bottom > info.srWindow.Top) {
+      return static_cast<size_t>(info.srWindow.Bottom - info.srWindow.Top + 1);
+    }
+    return 24;
+  }
+
+  // The console takes the terminal's escape sequences (virtual terminal processing, asked for on Enter);
+  // block characters only where it writes UTF-8.
+  ViewStyle Style() override {
+    const char* term = std::getenv("TERM");
+    return ChooseViewStyle(std::getenv("NO_COLOR") != nullptr, term != nullptr ? term : "xterm",
+                           ::GetConsoleOutputCP() == CP_UTF8 ? "UTF-8" : "ANSI");
   }
 
   // A console program ended by Ctrl-C ends with STATUS_CONTROL_C_EXIT, as cmd.exe expects.
