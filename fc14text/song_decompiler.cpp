@@ -12,6 +12,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "player/pattern_rows.h"
 #include "replayer/module_loader.h"
 #include "fc14text/fc14_image_writer.h"
 #include "fc14text/macro_commands.h"
@@ -115,16 +116,6 @@ size_t UsedBytes(const Fc14Table& t) {
   size_t n = kFc14TableBytes;
   while (n > 0 && t[n - 1] == 0) --n;
   return n;
-}
-
-std::string NoteToken(uint8_t n) {
-  static constexpr const char* kNames[12] = {"C-", "C#", "D-", "D#", "E-", "F-", "F#", "G-", "G#", "A-", "A#", "B-"};
-  if (n == 0) return "---";
-  if (n == kPatternEndMark) return "===";
-  if (n >= 1 && n <= 47) return std::string(kNames[n % 12]) + static_cast<char>('2' + n / 12);
-  if (n >= 60 && n <= 71) return std::string(kNames[n - 60]) + "1";
-  if (n == 72) return "C-2";
-  return "$" + Hex2(n);
 }
 
 class Decompiler {
@@ -309,35 +300,10 @@ class Decompiler {
 
   static std::string PatternRows(const Fc14Table& t) {
     std::string out;
-    bool valueRow = false;   // this row's info byte was written by the previous row's P+n / P-n
+    const std::array<std::string, kPatternRows> rows = PatternRowTexts(t.data());
     for (size_t r = 0; r < kPatternRows; ++r) {
       const uint8_t note = t[kPatternRowBytes * r];
-      const uint8_t info = t[kPatternRowBytes * r + 1];
-      std::string row = "  " + std::string(r < 10 ? "0" : "") + std::to_string(r) + "  " + NoteToken(note) + " ";
-      if (valueRow) {
-        row += "..";
-        valueRow = false;
-      } else {
-        const uint8_t instrument = info & kInstrumentBits;
-        const std::string instrumentToken = instrument == 0 && (note == 0 || note == kPatternEndMark) ? ".." : Hex2(instrument);
-        const bool nextFree = r + 1 < kPatternRows && t[kPatternRowBytes * (r + 1)] == 0;
-        const uint8_t next = r + 1 < kPatternRows ? t[kPatternRowBytes * (r + 1) + 1] : 0;
-        // A value P+n / P-n can write: a speed of 1..31, bit 5 set for a slide down.
-        const uint8_t speed = next & (kPortamentoDown - 1);
-        const bool slideValue = speed != 0 && (next & ~(kPortamentoDown | (kPortamentoDown - 1))) == 0;
-        const uint8_t effectBits = info & (kPortamentoFlag | kPortamentoStop);
-        if (effectBits == kPortamentoFlag && nextFree && slideValue && note != kPatternEndMark) {
-          row += instrumentToken + " " + ((next & kPortamentoDown) == 0 ? "P+" : "P-") + std::to_string(speed);
-          valueRow = true;
-        } else if (effectBits == kPortamentoStop && note == 0) {
-          row += instrumentToken + " P0";
-        } else if (effectBits != 0) {
-          row += "$" + Hex2(info);
-        } else {
-          row += instrumentToken;
-        }
-      }
-      out += row + "\n";
+      out += "  " + PatternRowNumber(static_cast<uint32_t>(r)) + "  " + rows[r] + "\n";
       if (note == kPatternEndMark) {
         size_t end = kFc14TableBytes;
         const size_t afterMark = kPatternRowBytes * (r + 1);
