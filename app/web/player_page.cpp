@@ -14,6 +14,7 @@
 #include "assets/song/embedded_song.h"
 #include "platform/web/web_platform.h"
 #include "player/live_stream.h"
+#include "player/pattern_rows.h"
 #include "player/song_player.h"
 #include "player/wav_header.h"
 #include "replayer/module_loader.h"
@@ -36,6 +37,8 @@ int16_t scopes[kVoiceCount][kTickFrames];
 std::vector<uint8_t> image;    // the module being played, for the WAV file
 char problem[160];
 std::string facts;
+SongPatterns patterns;         // the loaded module's rows, for the pattern view
+std::string patternText;
 
 EM_JS(void, zelvo_player_block, (double frame, int muteMask), {
   if (window.zelvoPlayerPage) window.zelvoPlayerPage.blockHanded(frame, muteMask);
@@ -97,6 +100,7 @@ EMSCRIPTEN_KEEPALIVE int zelvo_player_load(const uint8_t* bytes, size_t size, co
   // The options stay as they were set, mutes too: a playlist plays on with what the listener chose.
   live.SetMuteMask(player.Options().muteMask);
   facts = ModuleFactsText(name, player.Facts());
+  patterns.Load(bytes, size);
   return 1;
 }
 
@@ -210,6 +214,46 @@ EMSCRIPTEN_KEEPALIVE int zelvo_player_ended() {
 EMSCRIPTEN_KEEPALIVE const int16_t* zelvo_player_scopes() {
   if (!playing || !live.HeardVoiceSamples(scopes)) return nullptr;
   return &scopes[0][0];
+}
+
+// The pattern rows around row `row` of sequence step `step`, `context` rows either side, as text: a
+// heading with the step's speed, patterns and transposes, then a line per row (its number and the four
+// voices' rows as the text form writes them); the heard row's line begins with '>', the others with a
+// space. Empty when nothing is loaded.
+EMSCRIPTEN_KEEPALIVE const char* zelvo_player_pattern_rows(int step, int row, int context) {
+  patternText.clear();
+  if (!player.Loaded() || patterns.Steps() == 0 || step < 0 || row < 0 || context < 0) return patternText.c_str();
+  const PatternWindow window = patterns.Around(static_cast<uint32_t>(step), static_cast<uint32_t>(row),
+                                               static_cast<uint32_t>(context), static_cast<uint32_t>(context));
+  char line[160];
+  std::snprintf(line, sizeof line, "step %u of %u", window.heading.step, patterns.Steps());
+  patternText += line;
+  if (window.heading.speed != 0) {
+    std::snprintf(line, sizeof line, ", speed %u", window.heading.speed);
+    patternText += line;
+  }
+  patternText += " (each voice: pattern, transpose, instrument transpose)\n";
+  // Above each voice's column: its number, then the pattern the step gives it with its transposes.
+  const auto column = [](std::string text) { return " | " + text.append(text.size() < 10 ? 10 - text.size() : 0, ' '); };
+  patternText += "    ";
+  for (int v = 0; v < kVoiceCount; ++v) patternText += column("voice " + std::to_string(v));
+  patternText += "\n    ";
+  for (int v = 0; v < kVoiceCount; ++v) {
+    const StepVoice& voice = window.heading.voices[v];
+    std::snprintf(line, sizeof line, "%u %+d %+d", voice.pattern, voice.transpose, voice.soundTranspose);
+    patternText += column(line);
+  }
+  patternText += '\n';
+  for (size_t i = 0; i < window.rows.size(); ++i) {
+    const ShownRow& shown = window.rows[i];
+    patternText += i == window.current ? "> " : "  ";
+    if (shown.inSong) {
+      patternText += shown.number;
+      for (const std::string& text : shown.voices) patternText += column(text);
+    }
+    patternText += '\n';
+  }
+  return patternText.c_str();
 }
 
 // Bit v set: voice v is silent, from the next rendered block on.

@@ -904,6 +904,21 @@ async function testPositionBar(browser) {
         bar.label === 'position' && bar.max === pass && /^\d+:\d\d\.\d of \d+:\d\d\.\d$/.test(bar.text) && marks === 15,
         JSON.stringify({...bar, pass, marks}));
 
+  // The pattern rows: the heard step above, the heard row lit, its number the row heard; paused, so that
+  // the sound stands still.
+  await page.click('#play');
+  await sleep(200);
+  const rows = await page.evaluate(() => ({text: window.zelvoTest.patternRows(), heard: window.zelvoTest.heard(),
+                                           lit: [...document.querySelectorAll('#pattern mark')].map((m) => m.textContent)}));
+  const lines = rows.text.split('\n');
+  const litLines = lines.filter((l) => l.startsWith('> '));
+  const rowNumber = String(rows.heard.row).padStart(2, '0');
+  check('player: the pattern view shows the heard step and lights the heard row, each voice\'s row in text',
+        lines[0].startsWith(`step ${rows.heard.step} of 16`) && litLines.length === 1 && rows.lit.length === 1 && rows.lit[0] === litLines[0] &&
+        litLines[0].startsWith(`> ${rowNumber} | `) && litLines[0].split(' | ').length === 5 && lines.length >= 17,
+        `heard ${JSON.stringify(rows.heard)}:\n${rows.text}`);
+  await page.click('#play');
+
   await sleep(2000);
   const cost = await page.evaluate(() => window.zelvoTest.frameWork());
   console.log(`# the player page's own work per animation frame, with scopes and pattern rows: median ${cost.median.toFixed(3)} ms, ` +
