@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The web pages in headless Chromium: builds the `web` preset, makes the reference files with the release
 # build's fcplay and zelvo-frames, serves build-web/web from 127.0.0.1 and runs web_tests.js with
-# puppeteer-core (from npm, as locked in package-lock.json; the browser is Debian's chromium).
+# puppeteer-core and axe-core (from npm, as locked in package-lock.json; the browser is Debian's chromium).
 # Needs: scripts/setup.sh web (run-tests.sh runs it), and build-release/bin/{fcplay,zelvo-frames}. Works
 # as root without a display. An argument runs only the groups of checks whose names hold it (testLinks ...).
 set -euo pipefail
