@@ -1084,6 +1084,55 @@ async function testAccessibility(browser) {
   }
 }
 
+// Without a network after one visit: the pages from a server of the test's own, which is shut down once
+// the player page has been opened there; both pages then open from the service worker's copies, and
+// the player plays the intro's song.
+async function testOffline(browser) {
+  const http = require('http');
+  const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
+  const server = http.createServer((request, response) => {
+    const name = path.basename(new URL(request.url, 'http://localhost').pathname) || 'index.html';
+    const file = path.join(webDir, name);
+    if (!fs.existsSync(file)) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, {'content-type': types[path.extname(name)] || 'application/octet-stream'});
+    response.end(fs.readFileSync(file));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const base = `http://127.0.0.1:${server.address().port}`;
+  const first = await browser.newPage();
+  await first.goto(`${base}/player.html`);
+  await first.waitForFunction(() => window.zelvoTest && window.zelvoTest.ready(), {timeout: 10000});
+  const active = await first.evaluate(() => Promise.race([navigator.serviceWorker.ready.then(() => true),
+                                                          new Promise((resolve) => setTimeout(() => resolve(false), 5000))]));
+  await first.close();
+  server.closeAllConnections();
+  await new Promise((resolve) => server.close(resolve));
+  const opened = [];
+  for (const file of ['index.html', 'player.html']) {
+    const page = await browser.newPage();
+    let ready = false;
+    try {
+      await page.goto(`${base}/${file}`, {timeout: 5000});
+      ready = await waitFor(() => page.evaluate(() => !!window.zelvoTest && window.zelvoTest.ready()), 5000);
+      if (ready && file === 'player.html') {
+        await page.click('#intro-song');
+        ready = (await page.evaluate(() => window.zelvoTest.facts())).startsWith('module: embedded song');
+      }
+    } catch (error) {
+      ready = false;
+    }
+    opened.push(`${file}: ${ready}`);
+    await page.close();
+    if (!ready) break;
+  }
+  check('both pages open without a network once the player page was visited', active && opened.every((o) => o.endsWith('true')),
+        `service worker active ${active}; ${opened.join(', ')}`);
+}
+
 (async () => {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zelvo-chromium-'));
   const browser = await puppeteer.launch({
@@ -1094,7 +1143,7 @@ async function testAccessibility(browser) {
   });
   try {
     const groups = [testSizes, testIntro, testScreenPaths, testFallback, testNoCanvas, testPlayer, testHostileDrops,
-                    testPositionBar, testLinks, testPlaylist, testAccessibility];
+                    testPositionBar, testLinks, testPlaylist, testAccessibility, testOffline];
     for (const group of groups) if (!only || group.name.includes(only)) await group(browser);
   } catch (error) {
     check('the pages run to the end of the checks', false, error.stack);
