@@ -935,10 +935,12 @@ async function testPositionBar(browser) {
   await page.close();
 }
 
-// A page of the player whose requests for /modules/ are answered with the test module, and whose
-// requests elsewhere than the test server are recorded and refused.
+// A page of the player in a browser context of its own, whose requests for /modules/ are answered with
+// the test module, and whose requests elsewhere than the test server are recorded and refused.
 async function linkPage(browser, query) {
-  const page = await browser.newPage();
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.close = () => context.close();   // the page goes with its context
   page.on('pageerror', (e) => console.log(`# page error: ${e.message}`));
   await page.setBypassServiceWorker(true);
   await page.setRequestInterception(true);
