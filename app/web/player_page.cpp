@@ -155,13 +155,18 @@ EMSCRIPTEN_KEEPALIVE void zelvo_player_seek(double frame) {
 }
 
 // Stereo separation 0..100, the output filter (0 none, 1 A500, 2 A1200), the LED filter and the muted
-// voices. A change of the first three replays the song up to the frame being heard with the new options,
-// so that what follows is their uninterrupted render; a mute alone takes effect from the next block.
+// voices. A change of the first three (or of a mute while a filter is on) replays the song up to the frame
+// being heard with the new options, so that what follows is their uninterrupted render; without filters
+// a mute takes effect from the next block.
 EMSCRIPTEN_KEEPALIVE void zelvo_player_options(int stereo, int filter, int led, int muteMask) {
   SoundOptions options = player.Options();
   const auto percent = static_cast<uint32_t>(stereo < 0 ? 0 : stereo > 100 ? 100 : stereo);
   const OutputFilter kind = filter == 1 ? OutputFilter::kA500 : filter == 2 ? OutputFilter::kA1200 : OutputFilter::kNone;
-  const bool replay = percent != options.stereoPercent || kind != options.filter || (led != 0) != options.led;
+  // A filter remembers the frames before: with one on, a mute too needs the replay to sound as a render
+  // with the voice muted all along.
+  const bool filtered = kind != OutputFilter::kNone || led != 0;
+  const bool replay = percent != options.stereoPercent || kind != options.filter || (led != 0) != options.led ||
+                      (filtered && static_cast<uint8_t>(muteMask & 15) != options.muteMask);
   options.stereoPercent = percent;
   options.filter = kind;
   options.led = led != 0;

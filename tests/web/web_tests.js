@@ -874,7 +874,12 @@ async function testPositionBar(browser) {
         filter.value = 'a1200';
         filter.dispatchEvent(new Event('change'));
       });
-    }, replay: true},
+    }, replay: 'stereo 50, filter a1200, led 0', muteMask: 0},
+    {what: 'the keys s and 2 pressed on the focused bar', act: async () => {
+      await page.focus('#position');
+      await page.keyboard.press('s');
+      await page.keyboard.press('2');
+    }, replay: 'stereo 0, filter a1200, led 0', muteMask: 2},
   ];
   for (const c of cases) {
     await sleep(300);
@@ -888,8 +893,11 @@ async function testPositionBar(browser) {
     let where = at > 0;
     if (c.near !== undefined) where = where && Math.abs(landed - c.near) <= c.within;
     if (c.after !== undefined) where = where && landed >= heard + c.after && landed <= heard + c.after + 3 * 8820;
-    // Two changes, one replay each: the last blocks have both.
-    if (c.replay) where = at >= 0 && blocks[blocks.length - 1].options === 'stereo 50, filter a1200, led 0' && Math.abs(landed - heard) <= 2 * 8820;
+    // Each change of stereo or filter replays once: the last blocks have them all.
+    if (c.replay) {
+      const last = blocks[blocks.length - 1];
+      where = at >= 0 && last.options === c.replay && last.muteMask === c.muteMask && Math.abs(landed - heard) <= 2 * 8820;
+    }
     const pcm = await capturedPcm(page);
     const {faults, checked} = blocksAgainstRenders(pcm, blocks, Math.max(at, 0));
     check(`player: ${c.what} moves the sound exactly, as fcplay --render has it from there`,
