@@ -1022,6 +1022,57 @@ async function testLinks(browser) {
   }
 }
 
+// Where the browser wants a gesture before any sound, a link's module waits, loaded at its place, until
+// play is clicked; then it sounds as fcplay --render with the link's options from there. Headless
+// Chromium lets any page sound, so the page's audio contexts are made to behave as a browser that asks:
+// they begin suspended and resume only within a click or a key.
+async function testLinkWaitsForAClick(browser) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.on('pageerror', (e) => console.log(`# page error: ${e.message}`));
+  await page.evaluateOnNewDocument(() => {
+    // Not the page's user activation: puppeteer gives one with every evaluation.
+    let clicked = false;
+    for (const kind of ['pointerdown', 'keydown']) window.addEventListener(kind, (e) => { clicked = clicked || e.isTrusted; }, true);
+    const Real = window.AudioContext;
+    window.AudioContext = class extends Real {
+      constructor(options) {
+        super(options);
+        this.allowed = false;
+        super.suspend();
+      }
+      get state() { return this.allowed ? super.state : 'suspended'; }
+      resume() {
+        if (!clicked) return new Promise(() => {});
+        this.allowed = true;
+        return super.resume();
+      }
+    };
+  });
+  await page.setRequestInterception(true);
+  const song = fs.readFileSync(path.join(work, 'song.fc14'));
+  page.on('request', (request) => {
+    if (new URL(request.url()).pathname.startsWith('/modules/')) request.respond({status: 200, body: song});
+    else request.continue();
+  });
+  await page.goto(`${baseUrl}/player.html?module=/modules/song.fc14&step=5&filter=a500`);
+  await page.waitForFunction(() => window.zelvoTest && window.zelvoTest.ready(), {timeout: 10000});
+  await waitFor(() => page.evaluate(() => window.zelvoTest.message() !== ''), 3000);
+  await sleep(300);
+  const waiting = await page.evaluate(() => ({blocks: window.zelvoTest.blocks().length, playing: window.zelvoTest.playing(),
+                                              message: window.zelvoTest.message(), heard: window.zelvoTest.heard()}));
+  await page.click('#play');
+  await moreBlocks(page, 0, 6);
+  const blocks = await page.evaluate(() => window.zelvoTest.blocks());
+  const start = await page.evaluate(() => window.zelvoTest.stepFrame(5));
+  const {faults, checked} = blocksAgainstRenders(await capturedPcm(page), blocks);
+  check('player: where the browser wants a click, a link\'s module waits at its step for play, then sounds as fcplay --render with its options',
+        waiting.blocks === 0 && !waiting.playing && waiting.message === 'press play (or space) to hear it' && waiting.heard.frame === start &&
+        blocks.length > 0 && blocks[0].frame === start && faults.length === 0 && checked >= 5,
+        `before the click ${JSON.stringify(waiting)}; first block at ${blocks.length ? blocks[0].frame : '-'} for ${start}; ${faults.join('; ')}`);
+  await context.close();
+}
+
 // A playlist of two files chosen together: the first plays, and at the end of its pass the next one
 // plays on from its start, as fcplay --render of it; a click on an entry plays it.
 async function testPlaylist(browser) {
@@ -1153,7 +1204,7 @@ async function testOffline(browser) {
   });
   try {
     const groups = [testSizes, testIntro, testScreenPaths, testFallback, testNoCanvas, testPlayer, testHostileDrops,
-                    testPositionBar, testLinks, testPlaylist, testAccessibility, testOffline];
+                    testPositionBar, testLinks, testLinkWaitsForAClick, testPlaylist, testAccessibility, testOffline];
     for (const group of groups) if (!only || group.name.includes(only)) await group(browser);
   } catch (error) {
     check('the pages run to the end of the checks', false, error.stack);
