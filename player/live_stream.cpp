@@ -140,13 +140,12 @@ void LiveStream::KeepVoiceSamples(bool on) {
 
 // The voices' output of the tick just rendered (its first `frames` frames; the rest is silence).
 void LiveStream::KeepTickSamples(uint32_t half, int tick, size_t frames) {
-  // After the half's odd sequence number: a reader that sees one of these samples sees that number too.
-  std::atomic_thread_fence(std::memory_order_release);
   for (int v = 0; v < kVoiceCount; ++v) {
     if (frames > 0) player_->LastVoiceSamples(v, voiceScratch_, frames);
     std::atomic<int16_t>* to = samples_->sample[half & 1][tick][v];
     for (size_t f = 0; f < static_cast<size_t>(kTickFrames); ++f) {
-      to[f].store(f < frames ? voiceScratch_[f] : int16_t{0}, std::memory_order_relaxed);
+      // A release, as every field of the half: a reader who sees the sample sees the odd sequence number.
+      to[f].store(f < frames ? voiceScratch_[f] : int16_t{0}, std::memory_order_release);
     }
   }
 }
@@ -162,10 +161,9 @@ bool LiveStream::HeardVoiceSamples(int16_t (*out)[kTickFrames]) const {
     if ((before & 1) != 0) continue;
     for (int v = 0; v < kVoiceCount; ++v) {
       const std::atomic<int16_t>* from = samples_->sample[which][tick][v];
-      for (int f = 0; f < kTickFrames; ++f) out[v][f] = from[f].load(std::memory_order_relaxed);
+      for (int f = 0; f < kTickFrames; ++f) out[v][f] = from[f].load(std::memory_order_acquire);
     }
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (half.sequence.load(std::memory_order_relaxed) == before) return true;
+    if (half.sequence.load(std::memory_order_relaxed) == before) return true;   // after the acquires above
   }
   return false;
 }
