@@ -254,6 +254,13 @@ uint16_t PeakOf(const SampleTrace& trace, const PaulaVoice& voice) {
   return static_cast<uint16_t>(std::min<int64_t>((size * gain) >> 16, 32767));
 }
 
+// A voice's traced samples as it sounds at its louder gain; the frames it did not add are 0.
+void ScaleTrace(const SampleTrace& trace, const PaulaVoice& voice, int16_t* out) {
+  const int64_t gain = std::max(voice.leftGain, voice.rightGain);
+  for (int f = 0; f < trace.frames; ++f) out[f] = static_cast<int16_t>((trace.samples[f] * gain) >> 16);
+  std::fill(out + trace.frames, out + kTickFrames, int16_t{0});
+}
+
 }  // namespace
 
 void MixTick(AudioState& audio) {
@@ -266,6 +273,18 @@ void MixTick(AudioState& audio, VoicePeaks& peaks) {
   std::memset(audio.MixAccumulator, 0, sizeof audio.MixAccumulator);
   if (audio.tickCallback != nullptr) audio.tickCallback(audio.tickContext);
   for (int v = 0; v < kVoiceCount; ++v) peaks.level[v] = MixVoiceWithPeak(audio, audio.voices[v]);
+}
+
+void MixTick(AudioState& audio, VoicePeaks& peaks, VoiceSamples& samples) {
+  std::memset(audio.MixAccumulator, 0, sizeof audio.MixAccumulator);
+  if (audio.tickCallback != nullptr) audio.tickCallback(audio.tickContext);
+  for (int v = 0; v < kVoiceCount; ++v) {
+    PaulaVoice& voice = audio.voices[v];
+    SampleTrace trace;
+    MixVoiceFrames<true>(audio, voice, &trace);
+    peaks.level[v] = PeakOf(trace, voice);
+    ScaleTrace(trace, voice, samples.sample[v]);
+  }
 }
 
 void MixVoice(AudioState& audio, PaulaVoice& voice) {

@@ -21,10 +21,18 @@ struct VoicePeaks {
   uint16_t level[kVoiceCount];
 };
 
+// Each voice's own output over one tick, frame by frame, in the units of VoicePeaks (a sample times the
+// louder of its two gains): what a scope draws. 0 where the voice added nothing.
+struct VoiceSamples {
+  int16_t sample[kVoiceCount][kTickFrames];
+};
+
 // One tick: clears the accumulator, calls the tick routine, then mixes voices 0, 1, 2 and 3.
 void MixTick(AudioState& audio);
 // The same tick, the same sums, with each voice's peak noted on the way into peaks.
 void MixTick(AudioState& audio, VoicePeaks& peaks);
+// The same again, with each voice's output kept in samples as well.
+void MixTick(AudioState& audio, VoicePeaks& peaks, VoiceSamples& samples);
 
 // Adds one voice's 882 frames to the accumulator and advances it; a voice that is off, silent, empty
 // or has no rate is left out and keeps its place. A voice in audio.muteMask advances but adds nothing.

@@ -2,6 +2,7 @@
 // snapshots that go out.
 #include "player/live_stream.h"
 
+#include <atomic>
 #include <bit>
 #include <cstring>
 
@@ -41,6 +42,7 @@ void LiveStream::Play(SongPlayer& player, uint32_t silentTicks) {
   silentTicks_ = silentTicks;
   songEnded_ = false;
   appliedMute_ = player.Options().muteMask;
+  player.SetVoiceSamples(samples_ != nullptr);
   if (!started_) {
     started_ = true;
     StreamStart(stream_);
@@ -108,6 +110,7 @@ void LiveStream::Fill() {
       voice.muted = (mute >> v & 1) != 0;
       record.voices[v].store(PackVoice(voice), std::memory_order_release);
     }
+    if (samples_ != nullptr) KeepTickSamples(stream_.filledHalf, tick, frames);
   }
   half.songBytes.store(songBytes, std::memory_order_release);
   half.sequence.store(sequence + 2, std::memory_order_release);
@@ -125,6 +128,44 @@ void LiveStream::Fill() {
     }
   }
   StreamWriteBlock(stream_, reinterpret_cast<const uint8_t*>(block_));
+}
+
+void LiveStream::KeepVoiceSamples(bool on) {
+  if (on && samples_ == nullptr) {
+    samples_ = std::make_unique<HalfSamples>();
+  } else if (!on) {
+    samples_.reset();
+  }
+}
+
+// The voices' output of the tick just rendered (its first `frames` frames; the rest is silence).
+void LiveStream::KeepTickSamples(uint32_t half, int tick, size_t frames) {
+  for (int v = 0; v < kVoiceCount; ++v) {
+    if (frames > 0) player_->LastVoiceSamples(v, voiceScratch_, frames);
+    std::atomic<int16_t>* to = samples_->sample[half & 1][tick][v];
+    for (size_t f = 0; f < static_cast<size_t>(kTickFrames); ++f) {
+      // A release, as every field of the half: a reader who sees the sample sees the odd sequence number.
+      to[f].store(f < frames ? voiceScratch_[f] : int16_t{0}, std::memory_order_release);
+    }
+  }
+}
+
+bool LiveStream::HeardVoiceSamples(int16_t (*out)[kTickFrames]) const {
+  if (samples_ == nullptr || !started_ || stream_.sound == nullptr) return false;
+  const uint32_t cursor = stream_.sound->PlayPosition();
+  const uint32_t which = (cursor / kHalfBytes) & 1;
+  const HalfRecord& half = halves_[which];
+  const uint32_t tick = cursor % kHalfBytes / kTickBytes;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const uint32_t before = half.sequence.load(std::memory_order_acquire);
+    if ((before & 1) != 0) continue;
+    for (int v = 0; v < kVoiceCount; ++v) {
+      const std::atomic<int16_t>* from = samples_->sample[which][tick][v];
+      for (int f = 0; f < kTickFrames; ++f) out[v][f] = from[f].load(std::memory_order_acquire);
+    }
+    if (half.sequence.load(std::memory_order_relaxed) == before) return true;   // after the acquires above
+  }
+  return false;
 }
 
 HeardTick LiveStream::Heard() const {

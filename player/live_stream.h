@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "audio/sound_stream.h"
 #include "platform/looping_sound.h"
@@ -68,6 +69,13 @@ class LiveStream {
   // The tick under the play cursor, as the half that holds it was rendered.
   HeardTick Heard() const;
 
+  // Whether each half keeps every voice's own output of each of its ticks, for scopes (off by default:
+  // then nothing is kept, copied or held in memory). Set before Play or while held, on the main thread.
+  void KeepVoiceSamples(bool on);
+  // Each voice's output over the tick under the play cursor into out[voice][frame]; false (and out
+  // untouched) while nothing is known or the samples are not kept.
+  bool HeardVoiceSamples(int16_t (*out)[kTickFrames]) const;
+
  private:
   // One tick of a half as rendered, in atomics so that the main thread can read it while a refill
   // writes the other half; the half's sequence number tells a torn read.
@@ -83,8 +91,14 @@ class LiveStream {
     TickRecord ticks[kTicksPerBlock];
   };
 
+  // Every voice's output of every tick of both halves, written with the half's sequence number.
+  struct HalfSamples {
+    std::atomic<int16_t> sample[2][kTicksPerBlock][kVoiceCount][kTickFrames];
+  };
+
   static void FillRoutine(void* self);
   void Fill();
+  void KeepTickSamples(uint32_t half, int tick, size_t frames);
 
   SoundStream stream_ = {};
   LoopingSound* sound_ = nullptr;
@@ -104,6 +118,8 @@ class LiveStream {
   std::atomic<uint32_t> muteMask_{0};
   // Snapshots for the main thread.
   HalfRecord halves_[2];
+  std::unique_ptr<HalfSamples> samples_;
+  int16_t voiceScratch_[kTickFrames] = {};
 };
 
 }  // namespace zelvo

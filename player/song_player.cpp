@@ -37,6 +37,11 @@ struct SongPlayer::State {
   uint64_t ticksRendered = 0;          // ticks mixed since the start (the current one included)
   uint64_t frame = 0;                  // frames handed out since the start
   VoicePeaks peaks = {};               // each voice's level in the current tick
+  bool keepSamples = false;            // keep each voice's output, for scopes
+  VoiceSamples samples[2] = {};        // the current tick's (samples[current]) and the one before it
+  int current = 0;
+  bool currentKept = false;            // samples[current] holds tick ticksRendered - 1
+  bool previousKept = false;           // samples[current ^ 1] holds the tick before the current one
 
   void ApplyOptions() {
     ConfigureOutputStage(stage, OutputStageSettings{options.stereoPercent, options.filter, options.led,
@@ -57,11 +62,18 @@ struct SongPlayer::State {
     ticksRendered = 0;
     frame = 0;
     peaks = VoicePeaks{};
+    currentKept = false;
+    previousKept = false;
   }
 
   // Mixes the next tick and runs it through the output stage into `tick`.
   void RenderTick() {
-    if (meters) {
+    if (keepSamples) {
+      previousKept = currentKept;
+      current ^= 1;
+      MixTick(song.audio, peaks, samples[current]);
+      currentKept = true;
+    } else if (meters) {
       MixTick(song.audio, peaks);
     } else {
       MixTick(song.audio);
@@ -79,6 +91,7 @@ struct SongPlayer::State {
     const uint64_t clipped = stage.clipped;
     const bool filtered = FilterChainActive(stage.filters);
     while (ticksRendered < target) {
+      currentKept = false;
       MixTick(song.audio);
       if (filtered) ProcessOutput(stage, song.audio.MixAccumulator, kTickFrames, 0, FadeWindow{}, tick);
       ++ticksRendered;
@@ -221,6 +234,32 @@ VoiceView SongPlayer::Voice(int voice) const {
 }
 
 uint64_t SongPlayer::ClippedSamples() const { return state_->stage.clipped; }
+
+void SongPlayer::SetVoiceSamples(bool on) {
+  State& s = *state_;
+  s.keepSamples = on;
+  s.currentKept = false;
+  s.previousKept = false;
+}
+
+void SongPlayer::LastVoiceSamples(int voice, int16_t* out, size_t frames) const {
+  const State& s = *state_;
+  frames = std::min<size_t>(frames, kTickFrames);
+  std::fill(out, out + frames, int16_t{0});
+  if (voice < 0 || voice >= kVoiceCount) return;
+  // The frames end at tickUsed in the current tick; those before it come from the end of the previous.
+  const auto used = static_cast<size_t>(s.tickUsed);
+  const size_t fromCurrent = std::min(frames, used);
+  const size_t fromPrevious = frames - fromCurrent;
+  if (s.currentKept) {
+    const int16_t* current = s.samples[s.current].sample[voice];
+    std::copy(current + used - fromCurrent, current + used, out + fromPrevious);
+  }
+  if (fromPrevious > 0 && s.previousKept) {
+    const int16_t* previous = s.samples[s.current ^ 1].sample[voice];
+    std::copy(previous + kTickFrames - fromPrevious, previous + kTickFrames, out);
+  }
+}
 
 void SongPlayer::SetMeters(bool on) {
   state_->meters = on;

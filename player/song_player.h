@@ -97,6 +97,12 @@ class SongPlayer {
   // Whether Render measures the voices' levels for Voice() (on by default); a render that shows no
   // meters turns them off and runs a little faster. The frames are the same either way.
   void SetMeters(bool on);
+  // Whether Render keeps each voice's own output (VoiceSamples in the mixer) for the frames it hands out,
+  // for scopes; off by default, and then nothing is kept or copied. The frames are the same either way.
+  void SetVoiceSamples(bool on);
+  // Voice v's own output over the last `frames` frames handed out (at most one tick's), oldest first,
+  // into out; frames not kept (before a seek, or while off) are 0.
+  void LastVoiceSamples(int voice, int16_t* out, size_t frames) const;
 
  private:
   struct State;

@@ -1,7 +1,8 @@
-// The FC14 player in a web page (player.html): a module from a file (or the intro's own song) played
+// The FC14 player in a web page (player.html): a module from a file, a link or the intro's own song played
 // through the song player and the live stream, as fcplay plays live: halves of the 70560-byte loop
-// refilled on the page's 40 ms wake-ups. Play and pause, the previous and next sequence step, a mute per
-// voice, the module's facts, a level per voice, and a WAV file of one pass rendered in the page.
+// refilled on the page's 40 ms wake-ups. Play and pause, exact seeks (a frame, a sequence step), the sound
+// options, the length in passes, each voice's level and output for the scopes, the module's facts, and a
+// WAV file of one pass rendered in the page.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "assets/song/embedded_song.h"
 #include "platform/web/web_platform.h"
 #include "player/live_stream.h"
+#include "player/pattern_rows.h"
 #include "player/song_player.h"
 #include "player/wav_header.h"
 #include "replayer/module_loader.h"
@@ -30,9 +32,13 @@ WebPlatform platform;
 SongPlayer player;
 LiveStream live;
 bool playing = false;
+uint32_t loops = 1;            // passes played before the song ends; 0: endless
+int16_t scopes[kVoiceCount][kTickFrames];
 std::vector<uint8_t> image;    // the module being played, for the WAV file
 char problem[160];
 std::string facts;
+SongPatterns patterns;         // the loaded module's rows, for the pattern view
+std::string patternText;
 
 EM_JS(void, zelvo_player_block, (double frame, int muteMask), {
   if (window.zelvoPlayerPage) window.zelvoPlayerPage.blockHanded(frame, muteMask);
@@ -90,12 +96,11 @@ EMSCRIPTEN_KEEPALIVE int zelvo_player_load(const uint8_t* bytes, size_t size, co
   facts.clear();
   player.Load(bytes, size);
   image.assign(bytes, bytes + size);
-  player.SetLength(SongLength{0, 0, 0});   // the player loops the song until stopped
-  SoundOptions options = player.Options();
-  options.muteMask = 0;
-  player.SetOptions(options);
-  live.SetMuteMask(0);
+  player.SetLength(SongLength{loops, 0, 0});
+  // The options stay as they were set, mutes too: a playlist plays on with what the listener chose.
+  live.SetMuteMask(player.Options().muteMask);
   facts = ModuleFactsText(name, player.Facts());
+  patterns.Load(bytes, size);
   return 1;
 }
 
@@ -116,6 +121,7 @@ EMSCRIPTEN_KEEPALIVE int zelvo_player_playing() { return playing ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE int zelvo_player_play() {
   if (!player.Loaded()) return 0;
   live.OnHalfRendered(HalfRendered, nullptr);
+  live.KeepVoiceSamples(true);
   return StartSound() ? 1 : 0;
 }
 
@@ -138,6 +144,123 @@ EMSCRIPTEN_KEEPALIVE void zelvo_player_step(int delta) {
   if (wasPlaying) StartSound();
 }
 
+// Moves to frame `frame` of the uninterrupted render (exact; past the length it ends the song), and goes
+// on playing from there if it was playing.
+EMSCRIPTEN_KEEPALIVE void zelvo_player_seek(double frame) {
+  if (!player.Loaded()) return;
+  const bool wasPlaying = playing;
+  StopSound();
+  player.SeekToFrame(frame <= 0 ? 0 : static_cast<uint64_t>(frame));
+  if (wasPlaying) StartSound();
+}
+
+// Stereo separation 0..100, the output filter (0 none, 1 A500, 2 A1200), the LED filter and the muted
+// voices. A change of the first three (or of a mute while a filter is on) replays the song up to the frame
+// being heard with the new options, so that what follows is their uninterrupted render; without filters
+// a mute takes effect from the next block.
+EMSCRIPTEN_KEEPALIVE void zelvo_player_options(int stereo, int filter, int led, int muteMask) {
+  SoundOptions options = player.Options();
+  const auto percent = static_cast<uint32_t>(stereo < 0 ? 0 : stereo > 100 ? 100 : stereo);
+  const OutputFilter kind = filter == 1 ? OutputFilter::kA500 : filter == 2 ? OutputFilter::kA1200 : OutputFilter::kNone;
+  // A filter remembers the frames before: with one on, a mute too needs the replay to sound as a render
+  // with the voice muted all along.
+  const bool filtered = kind != OutputFilter::kNone || led != 0;
+  const bool replay = percent != options.stereoPercent || kind != options.filter || (led != 0) != options.led ||
+                      (filtered && static_cast<uint8_t>(muteMask & 15) != options.muteMask);
+  options.stereoPercent = percent;
+  options.filter = kind;
+  options.led = led != 0;
+  options.muteMask = static_cast<uint8_t>(muteMask & 15);
+  if (!replay || !player.Loaded()) {
+    player.SetOptions(options);
+    live.SetMuteMask(options.muteMask);
+    return;
+  }
+  const bool wasPlaying = playing;
+  const uint64_t heard = HeardFrame();
+  StopSound();
+  player.SetOptions(options);
+  live.SetMuteMask(options.muteMask);
+  player.ReplayTo(heard);
+  if (wasPlaying) StartSound();
+}
+
+// Passes through the sequence before the song ends (0: endless); the position stays where it is heard.
+EMSCRIPTEN_KEEPALIVE void zelvo_player_loops(int count) {
+  loops = count < 0 ? 0 : static_cast<uint32_t>(count);
+  if (!player.Loaded()) return;
+  const bool wasPlaying = playing;
+  const uint64_t heard = HeardFrame();
+  StopSound();
+  player.SetLength(SongLength{loops, 0, 0});
+  player.SeekToFrame(heard);
+  if (wasPlaying) StartSound();
+}
+
+// Output volume in percent, 0..100 (100: the bytes as rendered), from the next block on.
+EMSCRIPTEN_KEEPALIVE void zelvo_player_volume(int percent) {
+  live.SetVolume(static_cast<uint32_t>(percent < 0 ? 0 : percent > 100 ? 100 : percent));
+}
+
+// Frames of one pass, and the first frame of each sequence step in it, for the position bar.
+EMSCRIPTEN_KEEPALIVE double zelvo_player_pass_frames() { return static_cast<double>(player.PassTicks() * kTickFrames); }
+EMSCRIPTEN_KEEPALIVE double zelvo_player_step_frame(int step) {
+  return static_cast<double>(player.StepStartFrame(step < 0 ? 0u : static_cast<uint32_t>(step)));
+}
+// 1 once the sound heard is past the song's end (the length's last pass played out).
+EMSCRIPTEN_KEEPALIVE int zelvo_player_ended() {
+  if (!playing) return 0;
+  const HeardTick heard = live.Heard();
+  return heard.known && heard.ended ? 1 : 0;
+}
+
+// Each voice's output over the tick being heard, 4 x 882 samples one voice after the other; null while
+// nothing plays.
+EMSCRIPTEN_KEEPALIVE const int16_t* zelvo_player_scopes() {
+  if (!playing || !live.HeardVoiceSamples(scopes)) return nullptr;
+  return &scopes[0][0];
+}
+
+// The pattern rows around row `row` of sequence step `step`, `context` rows either side, as text: a
+// heading with the step's speed, patterns and transposes, then a line per row (its number and the four
+// voices' rows as the text form writes them); the heard row's line begins with '>', the others with a
+// space. Empty when nothing is loaded.
+EMSCRIPTEN_KEEPALIVE const char* zelvo_player_pattern_rows(int step, int row, int context) {
+  patternText.clear();
+  if (!player.Loaded() || patterns.Steps() == 0 || step < 0 || row < 0 || context < 0) return patternText.c_str();
+  const PatternWindow window = patterns.Around(static_cast<uint32_t>(step), static_cast<uint32_t>(row),
+                                               static_cast<uint32_t>(context), static_cast<uint32_t>(context));
+  char line[160];
+  std::snprintf(line, sizeof line, "step %u of %u", window.heading.step, patterns.Steps());
+  patternText += line;
+  if (window.heading.speed != 0) {
+    std::snprintf(line, sizeof line, ", speed %u", window.heading.speed);
+    patternText += line;
+  }
+  patternText += " (each voice: pattern, transpose, instrument transpose)\n";
+  // Above each voice's column: its number, then the pattern the step gives it with its transposes.
+  const auto column = [](std::string text) { return " | " + text.append(text.size() < 10 ? 10 - text.size() : 0, ' '); };
+  patternText += "    ";
+  for (int v = 0; v < kVoiceCount; ++v) patternText += column("voice " + std::to_string(v));
+  patternText += "\n    ";
+  for (int v = 0; v < kVoiceCount; ++v) {
+    const StepVoice& voice = window.heading.voices[v];
+    std::snprintf(line, sizeof line, "%u %+d %+d", voice.pattern, voice.transpose, voice.soundTranspose);
+    patternText += column(line);
+  }
+  patternText += '\n';
+  for (size_t i = 0; i < window.rows.size(); ++i) {
+    const ShownRow& shown = window.rows[i];
+    patternText += i == window.current ? "> " : "  ";
+    if (shown.inSong) {
+      patternText += shown.number;
+      for (const std::string& text : shown.voices) patternText += column(text);
+    }
+    patternText += '\n';
+  }
+  return patternText.c_str();
+}
+
 // Bit v set: voice v is silent, from the next rendered block on.
 EMSCRIPTEN_KEEPALIVE void zelvo_player_mute(int mask) {
   SoundOptions options = player.Options();
@@ -146,7 +269,15 @@ EMSCRIPTEN_KEEPALIVE void zelvo_player_mute(int mask) {
   live.SetMuteMask(options.muteMask);
 }
 
-// Where the song is: the sequence step, its row, and the frame rendered last.
+// Where the song is: the sequence step, its row, and the frame rendered last; the step and row heard.
+EMSCRIPTEN_KEEPALIVE uint32_t zelvo_player_heard_step() {
+  const HeardTick heard = playing ? live.Heard() : HeardTick{};
+  return heard.known ? heard.step : player.Position().sequenceStep;
+}
+EMSCRIPTEN_KEEPALIVE uint32_t zelvo_player_heard_row() {
+  const HeardTick heard = playing ? live.Heard() : HeardTick{};
+  return heard.known ? heard.row : player.Position().row;
+}
 EMSCRIPTEN_KEEPALIVE uint32_t zelvo_player_step_now() { return player.Position().sequenceStep; }
 EMSCRIPTEN_KEEPALIVE uint32_t zelvo_player_row_now() { return player.Position().row; }
 EMSCRIPTEN_KEEPALIVE double zelvo_player_frame_now() { return static_cast<double>(player.Position().frame); }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -108,6 +109,29 @@ TEST_F(LiveStreamTest, HeardIsTheTickUnderTheCursor) {
     EXPECT_EQ(heard.voices[v].level, reference->Voice(v).level) << v;
     EXPECT_EQ(heard.voices[v].note, reference->Voice(v).note) << v;
     loud += heard.voices[v].level > 0 ? 1 : 0;
+  }
+  EXPECT_GT(loud, 0);
+}
+
+// Kept voice samples are those of the tick under the cursor, in either half; not kept, there are none.
+TEST_F(LiveStreamTest, HeardVoiceSamplesAreTheTickUnderTheCursor) {
+  static int16_t heard[kVoiceCount][kTickFrames];
+  EXPECT_FALSE(live->HeardVoiceSamples(heard));
+  live->KeepVoiceSamples(true);
+  reference->SetVoiceSamples(true);
+  live->Play(*player, 0);
+  std::vector<int16_t> frames(2 * kTickFrames);
+  int loud = 0;
+  for (uint32_t tick = 0; tick < 2 * kTicksPerBlock; ++tick) {
+    ASSERT_EQ(reference->Render(frames.data(), kTickFrames), static_cast<size_t>(kTickFrames));
+    fake.sound.SetPlayPosition(tick * kTickBytes + 200 * kOutputFrameBytes);
+    ASSERT_TRUE(live->HeardVoiceSamples(heard)) << tick;
+    for (int v = 0; v < kVoiceCount; ++v) {
+      int16_t want[kTickFrames];
+      reference->LastVoiceSamples(v, want, kTickFrames);
+      ASSERT_TRUE(std::equal(want, want + kTickFrames, heard[v])) << "tick " << tick << ", voice " << v;
+      for (const int16_t sample : want) loud += sample != 0 ? 1 : 0;
+    }
   }
   EXPECT_GT(loud, 0);
 }

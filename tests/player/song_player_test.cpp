@@ -256,6 +256,51 @@ TEST(SongPlayer, MetersShowEachVoicesPeak) {
   EXPECT_FALSE(player->Voice(1).muted);
 }
 
+// Each voice's kept output is its solo render's channel, sample for sample (one voice alone is rounded as
+// it is in the scope), over chunks that cross ticks, after a seek into the middle of a tick, with a voice
+// muted (its output is silence); keeping them changes no frame.
+TEST(SongPlayer, KeptVoiceSamplesAreEachVoicesSoloChannel) {
+  const std::vector<uint8_t> image = IntroSong();
+  const int channel[4] = {0, 1, 1, 0};
+  const struct { size_t chunk; uint64_t seek; uint8_t muteMask; } cases[] = {
+      {882, 0, 0}, {777, 0, 0}, {100, 0, 0}, {700, 300 * 882 + 300, 0}, {882, 0, 2}, {500, 40 * 882 + 881, 9}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "chunk " << c.chunk << ", seek " << c.seek << ", muted " << int{c.muteMask});
+    SoundOptions options;
+    options.muteMask = c.muteMask;
+    auto player = Loaded(image, options, {0, 0, 0});
+    auto plain = Loaded(image, options, {0, 0, 0});
+    player->SetVoiceSamples(true);
+    std::unique_ptr<SongPlayer> solos[4];
+    for (int v = 0; v < 4; ++v) {
+      SoundOptions solo;
+      solo.muteMask = static_cast<uint8_t>(0xF & ~(1 << v));
+      solos[v] = Loaded(image, solo, {0, 0, 0});
+      solos[v]->SeekToFrame(c.seek);
+    }
+    player->SeekToFrame(c.seek);
+    plain->SeekToFrame(c.seek);
+    std::vector<int16_t> frames(2 * c.chunk), same(2 * c.chunk), solo(2 * c.chunk), kept(c.chunk);
+    int loud[4] = {};
+    for (int n = 0; n < 400; ++n) {
+      ASSERT_EQ(player->Render(frames.data(), c.chunk), c.chunk);
+      ASSERT_EQ(plain->Render(same.data(), c.chunk), c.chunk);
+      ASSERT_EQ(frames, same) << "chunk " << n;
+      for (int v = 0; v < 4; ++v) {
+        ASSERT_EQ(solos[v]->Render(solo.data(), c.chunk), c.chunk);
+        player->LastVoiceSamples(v, kept.data(), c.chunk);
+        const bool muted = (c.muteMask >> v & 1) != 0;
+        for (size_t f = 0; f < c.chunk; ++f) {
+          ASSERT_EQ(kept[f], muted ? 0 : solo[2 * f + static_cast<size_t>(channel[v])])
+              << "voice " << v << ", chunk " << n << ", frame " << f;
+          loud[v] += std::abs(kept[f]) > 100 ? 1 : 0;
+        }
+      }
+    }
+    for (int v = 0; v < 4; ++v) EXPECT_EQ(loud[v] == 0, (c.muteMask >> v & 1) != 0) << "voice " << v;
+  }
+}
+
 TEST(SongPlayer, LoudGainClipsAndCounts) {
   SoundOptions loud;
   loud.gainDb = 18;

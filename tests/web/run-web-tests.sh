@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The web pages in headless Chromium: builds the `web` preset, makes the reference files with the release
 # build's fcplay and zelvo-frames, serves build-web/web from 127.0.0.1 and runs web_tests.js with
-# puppeteer-core (from npm, as locked in package-lock.json; the browser is Debian's chromium).
+# puppeteer-core and axe-core (from npm, as locked in package-lock.json; the browser is Debian's chromium).
 # Needs: scripts/setup.sh web (run-tests.sh runs it), and build-release/bin/{fcplay,zelvo-frames}. Works
-# as root without a display.
+# as root without a display. An argument runs only the groups of checks whose names hold it (testLinks ...).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -67,4 +67,4 @@ for _ in $(seq 100); do
 done
 [ -n "$port" ] || { echo "web tests: the server did not start" >&2; cat "$work/server.log" >&2; exit 1; }
 
-node "$here/web_tests.js" "http://127.0.0.1:$port" "$work" "$root/build-web/web" "$bin"
+node "$here/web_tests.js" "http://127.0.0.1:$port" "$work" "$root/build-web/web" "$bin" "$@"

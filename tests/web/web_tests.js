@@ -3,8 +3,11 @@
 // fcplay --render (with --start and --mute for the player's seek and mute), the player's facts against
 // fcplay --info and its refusals against the loader's own messages, also while hostile files are dropped
 // on it as it plays.
-// Usage: node web_tests.js BASE_URL WORK_DIR WEB_DIR BIN_DIR (WORK_DIR holds the reference files that
-// run-web-tests.sh made, WEB_DIR the served pages, BIN_DIR the release build's tools). Prints "ok"/"not ok" per check and ends with "web: N passed, M failed".
+// The player's position bar, links, options and playlist are held to fcplay --render with the same
+// options, and both pages to axe-core's accessibility rules.
+// Usage: node web_tests.js BASE_URL WORK_DIR WEB_DIR BIN_DIR [ONLY] (WORK_DIR holds the reference files that
+// run-web-tests.sh made, WEB_DIR the served pages, BIN_DIR the release build's tools; ONLY, a word that
+// the names of the groups of checks to run contain). Prints "ok"/"not ok" per check and ends with "web: N passed, M failed".
 'use strict';
 
 const fs = require('fs');
@@ -14,7 +17,7 @@ const crypto = require('crypto');
 const {execFileSync} = require('child_process');
 const puppeteer = require('puppeteer-core');
 
-const [baseUrl, work, webDir, bin] = process.argv.slice(2);
+const [baseUrl, work, webDir, bin, only] = process.argv.slice(2);
 const kRate = 44100;
 const kBlockSamples = 2 * 8820;   // one half of the stream's loop, stereo samples
 let passed = 0;
@@ -781,6 +784,416 @@ async function testHostileDrops(browser) {
   await page.close();
 }
 
+
+// fcplay --render of the test module with the given options (a list of its arguments), made once.
+const renders = new Map();
+function renderWith(args) {
+  const key = args.join(' ');
+  if (!renders.has(key)) {
+    const file = path.join(work, `render-${renders.size}.raw`);
+    execFileSync(path.join(bin, 'fcplay'), ['--render', file, '--seconds', '60', ...args, path.join(work, 'song.fc14')]);
+    renders.set(key, readInt16(file));
+  }
+  return renders.get(key);
+}
+
+// fcplay's arguments for the options a block was rendered with ("stereo S, filter F, led L") and its
+// mute mask.
+function fcplayArgs(options, muteMask) {
+  const [, stereo, filter, led] = /^stereo (\d+), filter (\w+), led (\d)$/.exec(options);
+  const args = [];
+  if (stereo !== '100') args.push('--stereo', stereo);
+  if (filter !== 'none') args.push('--filter', filter);
+  if (led === '1') args.push('--led');
+  const voices = [0, 1, 2, 3].filter((v) => muteMask >> v & 1);
+  if (voices.length) args.push('--mute', voices.join(','));
+  return args;
+}
+
+// Every block handed to Web Audio from block `from` on against fcplay --render with the options and
+// mutes it was rendered with, at its frame. Returns the faults and the number of blocks checked.
+function blocksAgainstRenders(pcm, blocks, from = 0) {
+  const faults = [];
+  let checked = 0;
+  for (let k = from; k < blocks.length && (k + 1) * kBlockSamples <= pcm.length && faults.length < 4; k++) {
+    const {frame, muteMask, options} = blocks[k];
+    const want = renderWith(fcplayArgs(options, muteMask)).subarray(2 * frame, 2 * frame + kBlockSamples);
+    const got = pcm.subarray(k * kBlockSamples, (k + 1) * kBlockSamples);
+    const diff = want.length < kBlockSamples ? -2 : firstDifference(got, want, kBlockSamples);
+    if (diff !== -1) faults.push(`block ${k} (frame ${frame}, ${options}, muted ${muteMask}) differs at sample ${diff}`);
+    checked++;
+  }
+  return {faults, checked};
+}
+
+async function blockCount(page) { return page.evaluate(() => window.zelvoTest.blocks().length); }
+
+// Waits until `more` blocks more than `count` were handed to Web Audio.
+async function moreBlocks(page, count, more) {
+  return waitFor(async () => (await blockCount(page)) >= count + more, 10000, 50);
+}
+
+// The first block at or after `from` that does not follow the one before it: where a seek landed.
+function seekBlock(blocks, from) {
+  for (let k = Math.max(from, 1); k < blocks.length; k++) if (blocks[k].frame !== blocks[k - 1].frame + 8820) return k;
+  return -1;
+}
+
+// The position bar: a click on it seeks to the frame under the pointer, its keys move five seconds, an
+// option change replays to the frame heard with the new options; the sound after each equals fcplay
+// --render (with those options) at its frames. Also the page's own work per animation frame while it
+// plays with the scopes and the pattern rows shown.
+async function testPositionBar(browser) {
+  const page = await newPage(browser, 'player.html');
+  await (await page.$('#file')).uploadFile(path.join(work, 'song.fc14'));
+  await waitFor(() => page.evaluate(() => !document.getElementById('play').disabled), 3000);
+  const pass = await page.evaluate(() => window.zelvoTest.passFrames());
+  const marks = await page.evaluate(() => document.querySelectorAll('#marks span').length);
+  await page.click('#play');
+  await moreBlocks(page, 0, 4);
+
+  const cases = [
+    {what: 'a click at 60 % of the bar', act: async () => {
+      const box = await (await page.$('#position')).boundingBox();
+      await page.mouse.click(box.x + 0.6 * box.width, box.y + box.height / 2);
+    }, near: 0.6 * pass, within: 0.05 * pass},
+    {what: 'Right on the focused bar', act: async () => {
+      await page.focus('#position');
+      await page.keyboard.press('ArrowRight');
+    }, after: 5 * kRate},
+    {what: 'Home on the focused bar', act: async () => {
+      await page.focus('#position');
+      await page.keyboard.press('Home');
+    }, near: 0, within: 1},
+    {what: 'stereo separation 50 with the A1200 filter', act: async () => {
+      await page.evaluate(() => {
+        const stereo = document.getElementById('stereo');
+        stereo.value = '50';
+        stereo.dispatchEvent(new Event('input'));
+        const filter = document.getElementById('filter');
+        filter.value = 'a1200';
+        filter.dispatchEvent(new Event('change'));
+      });
+    }, replay: 'stereo 50, filter a1200, led 0', muteMask: 0},
+    {what: 'the keys s and 2 pressed on the focused bar', act: async () => {
+      await page.focus('#position');
+      await page.keyboard.press('s');
+      await page.keyboard.press('2');
+    }, replay: 'stereo 0, filter a1200, led 0', muteMask: 2},
+  ];
+  for (const c of cases) {
+    await sleep(300);
+    const before = await blockCount(page);
+    const heard = await page.evaluate(() => window.zelvoTest.heard().frame);
+    await c.act();
+    await moreBlocks(page, before, 6);
+    const blocks = await page.evaluate(() => window.zelvoTest.blocks());
+    const at = seekBlock(blocks, before);
+    const landed = at < 0 ? -1 : blocks[at].frame;
+    let where = at > 0;
+    if (c.near !== undefined) where = where && Math.abs(landed - c.near) <= c.within;
+    if (c.after !== undefined) where = where && landed >= heard + c.after && landed <= heard + c.after + 3 * 8820;
+    // Each change of stereo or filter replays once: the last blocks have them all.
+    if (c.replay) {
+      const last = blocks[blocks.length - 1];
+      where = at >= 0 && last.options === c.replay && last.muteMask === c.muteMask && Math.abs(landed - heard) <= 2 * 8820;
+    }
+    const pcm = await capturedPcm(page);
+    const {faults, checked} = blocksAgainstRenders(pcm, blocks, Math.max(at, 0));
+    check(`player: ${c.what} moves the sound exactly, as fcplay --render has it from there`,
+          where && faults.length === 0 && checked >= 5,
+          `landed at frame ${landed} (heard ${heard}, block ${at}), ${checked} blocks checked; ${faults.join('; ')}`);
+  }
+  const bar = await page.evaluate(() => {
+    const position = document.getElementById('position');
+    return {label: position.labels[0] && position.labels[0].textContent, max: Number(position.max), text: position.getAttribute('aria-valuetext')};
+  });
+  check('player: the position bar is a labelled slider over one pass, with the sequence steps marked',
+        bar.label === 'position' && bar.max === pass && /^\d+:\d\d\.\d of \d+:\d\d\.\d$/.test(bar.text) && marks === 15,
+        JSON.stringify({...bar, pass, marks}));
+
+  // The pattern rows: the heard step above, the heard row lit, its number the row heard; paused, so that
+  // the sound stands still.
+  await page.click('#play');
+  await sleep(200);
+  const rows = await page.evaluate(() => ({text: window.zelvoTest.patternRows(), heard: window.zelvoTest.heard(),
+                                           lit: [...document.querySelectorAll('#pattern mark')].map((m) => m.textContent)}));
+  const lines = rows.text.split('\n');
+  const litLines = lines.filter((l) => l.startsWith('> '));
+  const rowNumber = String(rows.heard.row).padStart(2, '0');
+  check('player: the pattern view shows the heard step and lights the heard row, each voice\'s row in text',
+        lines[0].startsWith(`step ${rows.heard.step} of 16`) && litLines.length === 1 && rows.lit.length === 1 && rows.lit[0] === litLines[0] &&
+        litLines[0].startsWith(`> ${rowNumber} | `) && litLines[0].split(' | ').length === 5 && lines.length >= 17,
+        `heard ${JSON.stringify(rows.heard)}:\n${rows.text}`);
+  await page.click('#play');
+
+  await sleep(2000);
+  const cost = await page.evaluate(() => window.zelvoTest.frameWork());
+  console.log(`# the player page's own work per animation frame, with scopes and pattern rows: median ${cost.median.toFixed(3)} ms, ` +
+              `95th percentile ${cost.p95.toFixed(3)} ms over ${cost.frames} frames`);
+  const scopes = await page.evaluate(() => [0, 1, 2, 3].map((v) => {
+    const canvas = document.getElementById('scope' + v);
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const rows = new Set();
+    for (let i = 0; i < data.length; i += 4) if (data[i + 1] > 150) rows.add(Math.floor(i / 4 / canvas.width));
+    return {label: canvas.getAttribute('aria-label'), rows: rows.size};
+  }));
+  check('player: a scope per voice, labelled "voice N", draws a waveform',
+        scopes.every((s, v) => s.label === `voice ${v}`) && scopes.some((s) => s.rows > 3), JSON.stringify(scopes));
+  await page.close();
+}
+
+// A page of the player in a browser context of its own, whose requests for /modules/ are answered with
+// the test module, and whose requests elsewhere than the test server are recorded and refused.
+async function linkPage(browser, query) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.close = () => context.close();   // the page goes with its context
+  page.on('pageerror', (e) => console.log(`# page error: ${e.message}`));
+  await page.setBypassServiceWorker(true);
+  await page.setRequestInterception(true);
+  const song = fs.readFileSync(path.join(work, 'song.fc14'));
+  const foreign = [];
+  page.on('request', (request) => {
+    const url = new URL(request.url());
+    if (url.origin !== new URL(baseUrl).origin) {
+      foreign.push(request.url());
+      request.abort();
+    } else if (url.pathname.startsWith('/modules/')) {
+      request.respond({status: 200, contentType: 'application/octet-stream', body: song});
+    } else {
+      request.continue();
+    }
+  });
+  await page.setViewport({width: 1000, height: 700});
+  await page.goto(`${baseUrl}/player.html?${query}`);
+  await page.waitForFunction(() => window.zelvoTest && window.zelvoTest.ready(), {timeout: 10000});
+  return {page, foreign};
+}
+
+// Links: a module from this site starts where step and t say with the options given, and sounds as
+// fcplay --render with those options at its frames; the address bar says the same; a module from
+// anywhere else is refused with a message and never requested.
+async function testLinks(browser) {
+  const cases = [
+    {query: 'module=/modules/song.fc14&step=3&stereo=50&filter=a500&led=1&mute=0,3', step: 3, seconds: 0,
+     options: {stereo: 50, filter: 'a500', led: true, mute: [0, 3], loops: 1}},
+    {query: 'module=modules/song.fc14&t=7.5&filter=a1200&mute=2&loops=endless', step: 0, seconds: 7.5,
+     options: {stereo: 100, filter: 'a1200', led: false, mute: [2], loops: 0}},
+    {query: 'module=/modules/song.fc14&step=2&t=1&stereo=0', step: 2, seconds: 1,
+     options: {stereo: 0, filter: 'none', led: false, mute: [], loops: 1}},
+  ];
+  for (const c of cases) {
+    const {page} = await linkPage(browser, c.query);
+    await moreBlocks(page, 0, 6);
+    const state = await page.evaluate(() => ({options: window.zelvoTest.options(), blocks: window.zelvoTest.blocks(),
+                                               facts: window.zelvoTest.facts(), search: location.search, message: window.zelvoTest.message()}));
+    const start = (await page.evaluate((s) => window.zelvoTest.stepFrame(s), c.step)) + Math.round(c.seconds * kRate);
+    const pcm = await capturedPcm(page);
+    const {faults, checked} = blocksAgainstRenders(pcm, state.blocks);
+    const o = state.options;
+    const sameOptions = o.stereo === c.options.stereo && o.filter === c.options.filter && o.led === c.options.led &&
+      o.mute.join(',') === c.options.mute.join(',') && o.loops === c.options.loops;
+    // The address bar keeps the module and the options, and says where the sound is.
+    const address = new URLSearchParams(state.search);
+    const given = new URLSearchParams(c.query);
+    const kept = ['module', 'stereo', 'filter', 'led', 'mute', 'loops'].every((k) => address.get(k) === given.get(k));
+    const t = Number(address.get('t'));
+    check(`player: the link ?${c.query} plays from frame ${start} with its options, as fcplay --render with them`,
+          state.blocks.length > 0 && state.blocks[0].frame === start && sameOptions && faults.length === 0 && checked >= 6 &&
+          state.facts.startsWith('module: song.fc14 ') && state.message === '',
+          `first block at ${state.blocks.length ? state.blocks[0].frame : '-'}, options ${JSON.stringify(o)}, ${checked} blocks checked; ` +
+          `${faults.join('; ')} ${state.message}`);
+    check(`player: after the link ?${c.query} the address bar holds its module and options and the time heard`,
+          kept && t * kRate >= start && t * kRate <= start + 5 * kRate, state.search);
+    await page.close();
+  }
+
+  const foreignCases = ['http://example.com/song.fc14', '//example.com/song.fc14', 'https://127.0.0.2:1/song.fc14',
+                        'javascript:alert(1)', 'data:application/octet-stream;base64,RkMxNA=='];
+  for (const address of foreignCases) {
+    const {page, foreign} = await linkPage(browser, `module=${encodeURIComponent(address)}&step=2`);
+    await sleep(300);
+    const state = await page.evaluate(() => ({message: window.zelvoTest.message(), loaded: !!window.zelvoTest.facts(), playing: window.zelvoTest.playing()}));
+    check(`player: the link module=${address} is refused with a message and not requested`,
+          state.message === `refused module=${address}: only a module from this site can be opened` && !state.loaded && !state.playing && foreign.length === 0,
+          `${JSON.stringify(state)}, requested ${foreign.join(' ')}`);
+    await page.close();
+  }
+}
+
+// Where the browser wants a gesture before any sound, a link's module waits, loaded at its place, until
+// play is clicked; then it sounds as fcplay --render with the link's options from there. Headless
+// Chromium lets any page sound, so the page's audio contexts are made to behave as a browser that asks:
+// they begin suspended and resume only within a click or a key.
+async function testLinkWaitsForAClick(browser) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.on('pageerror', (e) => console.log(`# page error: ${e.message}`));
+  await page.evaluateOnNewDocument(() => {
+    // Not the page's user activation: puppeteer gives one with every evaluation.
+    let clicked = false;
+    for (const kind of ['pointerdown', 'keydown']) window.addEventListener(kind, (e) => { clicked = clicked || e.isTrusted; }, true);
+    const Real = window.AudioContext;
+    window.AudioContext = class extends Real {
+      constructor(options) {
+        super(options);
+        this.allowed = false;
+        super.suspend();
+      }
+      get state() { return this.allowed ? super.state : 'suspended'; }
+      resume() {
+        if (!clicked) return new Promise(() => {});
+        this.allowed = true;
+        return super.resume();
+      }
+    };
+  });
+  await page.setRequestInterception(true);
+  const song = fs.readFileSync(path.join(work, 'song.fc14'));
+  page.on('request', (request) => {
+    if (new URL(request.url()).pathname.startsWith('/modules/')) request.respond({status: 200, body: song});
+    else request.continue();
+  });
+  await page.goto(`${baseUrl}/player.html?module=/modules/song.fc14&step=5&filter=a500`);
+  await page.waitForFunction(() => window.zelvoTest && window.zelvoTest.ready(), {timeout: 10000});
+  await waitFor(() => page.evaluate(() => window.zelvoTest.message() !== ''), 3000);
+  await sleep(300);
+  const waiting = await page.evaluate(() => ({blocks: window.zelvoTest.blocks().length, playing: window.zelvoTest.playing(),
+                                              message: window.zelvoTest.message(), heard: window.zelvoTest.heard()}));
+  await page.click('#play');
+  await moreBlocks(page, 0, 6);
+  const blocks = await page.evaluate(() => window.zelvoTest.blocks());
+  const start = await page.evaluate(() => window.zelvoTest.stepFrame(5));
+  const {faults, checked} = blocksAgainstRenders(await capturedPcm(page), blocks);
+  check('player: where the browser wants a click, a link\'s module waits at its step for play, then sounds as fcplay --render with its options',
+        waiting.blocks === 0 && !waiting.playing && waiting.message === 'press play (or space) to hear it' && waiting.heard.frame === start &&
+        blocks.length > 0 && blocks[0].frame === start && faults.length === 0 && checked >= 5,
+        `before the click ${JSON.stringify(waiting)}; first block at ${blocks.length ? blocks[0].frame : '-'} for ${start}; ${faults.join('; ')}`);
+  await context.close();
+}
+
+// A playlist of two files chosen together: the first plays, and at the end of its pass the next one
+// plays on from its start, as fcplay --render of it; a click on an entry plays it.
+async function testPlaylist(browser) {
+  const second = path.join(work, 'second.fc14');
+  fs.copyFileSync(path.join(work, 'song.fc14'), second);
+  const page = await newPage(browser, 'player.html');
+  await (await page.$('#file')).uploadFile(second, path.join(work, 'song.fc14'));
+  await waitFor(() => page.evaluate(() => window.zelvoTest.playlist().current === 0), 3000);
+  const listed = await page.evaluate(() => ({list: window.zelvoTest.playlist(), facts: window.zelvoTest.facts(),
+    entries: [...document.querySelectorAll('#playlist li')].map((li) => li.textContent)}));
+  check('player: two files chosen together are listed in name order and the first is loaded',
+        listed.list.names.join(',') === 'second.fc14,song.fc14' && listed.entries.join(',') === 'second.fc14,song.fc14' &&
+        listed.facts.startsWith('module: second.fc14 '), JSON.stringify(listed));
+
+  await page.click('#play');
+  await moreBlocks(page, 0, 2);
+  // Near the end of the pass, by the bar.
+  const pass = await page.evaluate(() => window.zelvoTest.passFrames());
+  await page.evaluate((frame) => {
+    const bar = document.getElementById('position');
+    bar.value = String(frame);
+    bar.dispatchEvent(new Event('change'));
+  }, pass - 2 * kRate);
+  const before = await blockCount(page);
+  const moved = await waitFor(() => page.evaluate(() => window.zelvoTest.playlist().current === 1 && window.zelvoTest.playing()), 10000, 100);
+  const after = await page.evaluate(() => ({blocks: window.zelvoTest.blocks().length, facts: window.zelvoTest.facts(),
+                                            current: document.querySelector('#playlist [aria-current] button').textContent}));
+  await moreBlocks(page, after.blocks, 6);
+  const blocks = await page.evaluate(() => window.zelvoTest.blocks());
+  const restart = blocks.findIndex((b, k) => k >= before && b.frame === 0);
+  const pcm = await capturedPcm(page);
+  const {faults, checked} = blocksAgainstRenders(pcm, blocks, Math.max(restart, 0));
+  check('player: at the end of the first module the next one of the list plays from its start, as fcplay --render of it',
+        moved && after.facts.startsWith('module: song.fc14 ') && after.current === 'song.fc14' && restart > before &&
+        faults.length === 0 && checked >= 6,
+        `moved ${moved}, ${after.facts.split('\n')[0]}, current "${after.current}", restart at block ${restart} of ${blocks.length}; ${faults.join('; ')}`);
+
+  await page.click('#playlist li:first-child button');
+  const back = await waitFor(() => page.evaluate(() => window.zelvoTest.playlist().current === 0 && window.zelvoTest.facts().startsWith('module: second.fc14 ')), 3000);
+  await page.keyboard.press('n');
+  const onKey = await waitFor(() => page.evaluate(() => window.zelvoTest.playlist().current === 1), 3000);
+  check('player: a click on a playlist entry plays it, and n the next', back && onKey, `clicked ${back}, n ${onKey}`);
+  await page.close();
+}
+
+// axe-core on both pages, wide and at 375 px: no violation of serious or critical impact; the player
+// fits 375 px without scrolling sideways.
+async function testAccessibility(browser) {
+  const axe = require.resolve('axe-core/axe.min.js');
+  const cases = [
+    {file: 'index.html', width: 1000}, {file: 'player.html', width: 1000}, {file: 'player.html', width: 375, fits: true},
+  ];
+  for (const c of cases) {
+    const page = await newPage(browser, c.file);
+    await page.setViewport({width: c.width, height: 700});
+    if (c.file === 'player.html') {
+      await (await page.$('#file')).uploadFile(path.join(work, 'song.fc14'));
+      await waitFor(() => page.evaluate(() => !document.getElementById('play').disabled), 3000);
+    }
+    await page.addScriptTag({path: axe});
+    const result = await page.evaluate(async () => {
+      const r = await window.axe.run(document);
+      return {violations: r.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
+        .map((v) => `${v.id} (${v.impact}): ${v.nodes.slice(0, 2).map((n) => n.target.join(' ')).join(', ')}`),
+              wide: document.documentElement.scrollWidth};
+    });
+    check(`${c.file} at ${c.width} px: axe-core finds no serious or critical violation${c.fits ? ', and nothing scrolls sideways' : ''}`,
+          result.violations.length === 0 && (!c.fits || result.wide <= c.width), `${result.violations.join('; ')} (width ${result.wide})`);
+    await page.close();
+  }
+}
+
+// Without a network after one visit: the pages from a server of the test's own, which is shut down once
+// the player page has been opened there; both pages then open from the service worker's copies, and
+// the player plays the intro's song.
+async function testOffline(browser) {
+  const http = require('http');
+  const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
+  const server = http.createServer((request, response) => {
+    const name = path.basename(new URL(request.url, 'http://localhost').pathname) || 'index.html';
+    const file = path.join(webDir, name);
+    if (!fs.existsSync(file)) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, {'content-type': types[path.extname(name)] || 'application/octet-stream'});
+    response.end(fs.readFileSync(file));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const base = `http://127.0.0.1:${server.address().port}`;
+  const first = await browser.newPage();
+  await first.goto(`${base}/player.html`);
+  await first.waitForFunction(() => window.zelvoTest && window.zelvoTest.ready(), {timeout: 10000});
+  const active = await first.evaluate(() => Promise.race([navigator.serviceWorker.ready.then(() => true),
+                                                          new Promise((resolve) => setTimeout(() => resolve(false), 5000))]));
+  await first.close();
+  server.closeAllConnections();
+  await new Promise((resolve) => server.close(resolve));
+  const opened = [];
+  for (const file of ['index.html', 'player.html']) {
+    const page = await browser.newPage();
+    let ready = false;
+    try {
+      await page.goto(`${base}/${file}`, {timeout: 5000});
+      ready = await waitFor(() => page.evaluate(() => !!window.zelvoTest && window.zelvoTest.ready()), 5000);
+      if (ready && file === 'player.html') {
+        await page.click('#intro-song');
+        ready = (await page.evaluate(() => window.zelvoTest.facts())).startsWith('module: embedded song');
+      }
+    } catch (error) {
+      ready = false;
+    }
+    opened.push(`${file}: ${ready}`);
+    await page.close();
+    if (!ready) break;
+  }
+  check('both pages open without a network once the player page was visited', active && opened.every((o) => o.endsWith('true')),
+        `service worker active ${active}; ${opened.join(', ')}`);
+}
+
 (async () => {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zelvo-chromium-'));
   const browser = await puppeteer.launch({
@@ -790,13 +1203,9 @@ async function testHostileDrops(browser) {
            '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required', `--user-data-dir=${profile}`],
   });
   try {
-    await testSizes(browser);
-    await testIntro(browser);
-    await testScreenPaths(browser);
-    await testFallback(browser);
-    await testNoCanvas(browser);
-    await testPlayer(browser);
-    await testHostileDrops(browser);
+    const groups = [testSizes, testIntro, testScreenPaths, testFallback, testNoCanvas, testPlayer, testHostileDrops,
+                    testPositionBar, testLinks, testLinkWaitsForAClick, testPlaylist, testAccessibility, testOffline];
+    for (const group of groups) if (!only || group.name.includes(only)) await group(browser);
   } catch (error) {
     check('the pages run to the end of the checks', false, error.stack);
   } finally {
