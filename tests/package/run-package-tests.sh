@@ -10,12 +10,13 @@
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 work=$(mktemp -d)
+first=""
 failures=0
 started=$(date +%s)
 
 fail() { echo "package: FAIL: $*"; failures=$((failures + 1)); }
 finish() {
-  rm -rf "$work"
+  rm -rf "$work" "$first"
   echo "package: $(($(date +%s) - started)) s"
   if [ "$failures" -ne 0 ]; then
     echo "package: $failures check(s) failed"
@@ -57,28 +58,32 @@ build() {
   echo "package: $name build in $folder (umask $mask): $(($(date +%s) - begin)) s"
 }
 
-# The first build may take compiled objects from ccache (each the output of a real compile of the same
-# preprocessed source with the same flags); the second compiles everything itself, in a folder of another
-# depth, later, under another umask and time zone, so that the comparison is between two real builds.
-build first "$work/one/zelvo" 0022 PATH="/usr/lib/ccache:$PATH" CCACHE_BASEDIR="$work/one"
+# The first build may take compiled objects from ccache: in a folder of its own that stays the same from
+# run to run, and without ccache's base folder (which would rewrite the compiler's file names into
+# relative ones, changing __FILE__), a hit is the output of a real compile of the same source with the
+# same flags in the same place. The second compiles everything itself, in a folder of another depth,
+# later, under another umask and time zone: the comparison is between two real builds.
+first=${TMPDIR:-/tmp}/zelvo-package-build
+rm -rf "$first"
+build first "$first/zelvo" 0022 PATH="/usr/lib/ccache:$PATH" CCACHE_BASEDIR=
 build second "$work/another/build/zelvo-source" 0077 CCACHE_DISABLE=1 TZ=Pacific/Kiritimati
 
-(cd "$work/one" && ls -- *.deb) >"$work/first.list"
+(cd "$first" && ls -- *.deb) >"$work/first.list"
 (cd "$work/another/build" && ls -- *.deb) >"$work/second.list"
 cmp -s "$work/first.list" "$work/second.list" ||
   fail "the builds made other packages: $(diff "$work/first.list" "$work/second.list" | tr '\n' ' ')"
 while read -r deb; do
-  if cmp -s "$work/one/$deb" "$work/another/build/$deb"; then
-    echo "package: $deb, $(stat -c %s "$work/one/$deb") bytes, the same from both builds"
+  if cmp -s "$first/$deb" "$work/another/build/$deb"; then
+    echo "package: $deb, $(stat -c %s "$first/$deb") bytes, the same from both builds"
   else
     fail "$deb differs between the two builds"
-    diff <(dpkg-deb -c "$work/one/$deb") <(dpkg-deb -c "$work/another/build/$deb") | head -n 20
+    diff <(dpkg-deb -c "$first/$deb") <(dpkg-deb -c "$work/another/build/$deb") | head -n 20
   fi
 done <"$work/first.list"
 
 # Each package's own files, as a table: a missing one fails, and no package holds the tests' files.
 debs=()
-for package in "${binaries[@]}"; do debs+=("$work/one/${package}_"*_amd64.deb); done
+for package in "${binaries[@]}"; do debs+=("$first/${package}_"*_amd64.deb); done
 expected=(
   "zelvo /usr/bin/zelvo /usr/share/man/man6/zelvo.6.gz /usr/share/applications/zelvo.desktop
    /usr/share/icons/hicolor/16x16/apps/zelvo.png /usr/share/icons/hicolor/256x256/apps/zelvo.png
@@ -95,7 +100,7 @@ expected=(
 for row in "${expected[@]}"; do
   read -r -a fields <<<"$(echo $row)"
   package=${fields[0]}
-  dpkg-deb -c "$work/one/${package}_"*_amd64.deb | awk '{ print $6 }' | sed 's|^\./|/|' >"$work/$package.files"
+  dpkg-deb -c "$first/${package}_"*_amd64.deb | awk '{ print $6 }' | sed 's|^\./|/|' >"$work/$package.files"
   for file in "${fields[@]:1}"; do
     grep -qxF "$file" "$work/$package.files" || fail "$file is not in $package"
   done
@@ -105,7 +110,7 @@ objdump -p "$work/another/build/zelvo-source/debian/libzelvo-fc14-1/usr/lib/x86_
   grep -q 'SONAME *libzelvo-fc14.so.1$' || fail "the library's SONAME is not libzelvo-fc14.so.1"
 
 # lintian on every package and the .changes: not one remark, the pedantic and informational ones included.
-changes=$(ls "$work"/one/zelvo_*_amd64.changes)
+changes=$(ls "$first"/zelvo_*_amd64.changes)
 lintian --pedantic --display-info "$changes" 2>&1 | grep -v '^running with root privileges' >"$work/lintian"
 cat "$work/lintian"
 [ ! -s "$work/lintian" ] || fail "lintian has $(wc -l <"$work/lintian") remark(s)"
@@ -158,9 +163,9 @@ if $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-
   echo "package: xdg-mime: FC14 modules are audio/x-fc14 and open in $handler"
 
   # The packages' own tests, against what is installed now.
-  sources=$work/one/zelvo
+  sources=$first/zelvo
   if autopkgtest "${debs[@]}" "$sources/" -- null >"$work/autopkgtest.log" 2>&1; then
-    grep -E '^[a-z-]+ +(PASS|FAIL|SKIP)' "$work/autopkgtest.log"
+    sed -n '/@@@ summary/,$p' "$work/autopkgtest.log" | sed 1d
   else
     tail -n 40 "$work/autopkgtest.log"
     fail "autopkgtest"
