@@ -165,7 +165,7 @@ if $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-
   # The packages' own tests, against what is installed now.
   sources=$first/zelvo
   if autopkgtest "${debs[@]}" "$sources/" -- null >"$work/autopkgtest.log" 2>&1; then
-    sed -n '/@@@ summary/,$p' "$work/autopkgtest.log" | sed 1d
+    sed -n '/@@@ summary/,$p' "$work/autopkgtest.log" | grep -E ' (PASS|FAIL|SKIP|FLAKY)'
   else
     tail -n 40 "$work/autopkgtest.log"
     fail "autopkgtest"
