@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs the whole test suite: release build with its unit,
-# tool and end-to-end tests, the Debian package (built, installed and removed again), the Windows intro
+# tool and end-to-end tests, the Debian packages (built twice, installed, tested and purged), the Windows intro
 # under Wine, the web pages in headless Chromium, the address+undefined and thread sanitizer builds, and a
 # bounded fuzz run.
 # Ends with one line "tests: N passed, M failed"; the exit code is 0 only when nothing failed.
@@ -51,7 +51,7 @@ run_ctest() {
 
 if build release; then
   run_ctest release
-  # The Debian package: built from the release build, checked, installed, run and removed again.
+  # The Debian packages: built twice alike with dpkg-buildpackage, checked, installed, tested and purged.
   if [ -x tests/package/run-package-tests.sh ]; then stage "package" tests/package/run-package-tests.sh; fi
   # The native Windows intro, cross-built and run under Wine (needs the release build's fcplay).
   if [ -x tests/wine/run-wine-tests.sh ]; then stage "wine" tests/wine/run-wine-tests.sh; fi
