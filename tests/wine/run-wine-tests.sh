@@ -408,12 +408,13 @@ image_size=0x$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^SizeOfImage[[:s
 x86_64-w64-mingw32-g++-posix -O2 -static -o "$work/post_quit.exe" tests/wine/post_quit.cpp >"$work/post_quit.log" 2>&1 ||
   fail "trace: cannot build post_quit.exe"
 
-# traced_intro NAME: starts zelvo.exe under the trace (into $work/NAME.trace), waits for its window.
+# traced_intro NAME: starts zelvo.exe under the trace (into $work/NAME.trace), waits for its window (the
+# trace slows Wine's start a great deal on a busy machine: a minute at most).
 traced_intro() {
   WINEDEBUG=+pid,+relay,+ddraw,+dsound,+loaddll wine "$exe" </dev/null >"$work/$1.log" 2>"$work/$1.trace" &
   intro_pid=$!
   pids+=($intro_pid)
-  window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Zelvo!$' 2>/dev/null | head -n 1)
+  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Zelvo!$' 2>/dev/null | head -n 1)
   [ -n "$window" ]
 }
 
@@ -424,7 +425,7 @@ if traced_intro calls-esc; then
   quit_intro calls-esc
   check calls-esc- calls "$work/calls-esc.trace" "$image_size" 0
 else
-  fail "calls-esc: no window within 30 s"; tail -n 20 "$work/calls-esc.log"
+  fail "calls-esc: no window within 60 s"; tail -n 20 "$work/calls-esc.log"
 fi
 
 if traced_intro calls-quit7; then
@@ -441,7 +442,7 @@ if traced_intro calls-quit7; then
   fi
   check calls-quit7- calls "$work/calls-quit7.trace" "$image_size" 7
 else
-  fail "calls-quit7: no window within 30 s"; tail -n 20 "$work/calls-quit7.log"
+  fail "calls-quit7: no window within 60 s"; tail -n 20 "$work/calls-quit7.log"
 fi
 
 # --- 3. No sound server at all ----------------------------------------------------------------------
