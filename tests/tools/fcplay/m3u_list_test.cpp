@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/fcplay/m3u_list.h"
+#include "m3u_list.h"
 
 namespace zelvo::fcplay {
 namespace {
