@@ -44,7 +44,7 @@ uint64_t MeasurePass(OfflineSong& song, uint64_t* stepStartTicks) {
   uint64_t advances = 0;
   for (uint64_t tick = 1;; ++tick) {
     const bool rowTick = r.speedCounter == 1;
-    ReplayerTick(r, song.audio);
+    ReplayerTimingTick(r);   // a row's length does not hang on the notes or the effects
     if (rowTick && r.patternEndCount != 4) {
       if (++advances == advancesPerPass) return tick - 1;
       if (stepStartTicks != nullptr) stepStartTicks[r.sequencePosition] = tick - 1;

@@ -38,7 +38,8 @@ void StartOfflineSong(OfflineSong& song);
 void RenderOfflineTick(OfflineSong& song, uint8_t* out);
 
 // Played ticks in one pass of a loaded (not yet started) song through its sequence: from the first
-// played tick up to the tick before the song moves into entry 0 again. Plays the song in place. When
+// played tick up to the tick before the song moves into entry 0 again. Steps the song's rows in place
+// without playing them (notes and effects are left behind: load the song again to play it). When
 // stepStartTicks is given (kSequenceSlots entries), entry e of it receives the played tick, counted
 // from 0, in which the pass moves into sequence entry e (entries beyond the sequence stay untouched).
 uint64_t MeasurePass(OfflineSong& song, uint64_t* stepStartTicks = nullptr);

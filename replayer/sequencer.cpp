@@ -31,15 +31,25 @@ void ReplayerTick(Replayer& replayer, AudioState& audio) {
   for (VoiceState& voice : replayer.voices) RunVoiceEffects(replayer, voice, audio);
 }
 
+void ReplayerTimingTick(Replayer& replayer) {
+  if (LoadFlag(replayer.musicInitialised) == 0 || LoadFlag(replayer.musicPlaying) == 0) return;
+  if (--replayer.speedCounter == 0) {
+    replayer.speedCounter = replayer.speed;
+    replayer.patternEndCount = 4;
+    for (VoiceState& voice : replayer.voices) {
+      StepVoicePattern(replayer, voice);
+      voice.patternPosition += kPatternRowBytes;
+    }
+  }
+}
+
 void ReplayerTickCallback(void* context) {
   auto* binding = static_cast<ReplayerBinding*>(context);
   ReplayerTick(*binding->replayer, *binding->audio);
 }
 
-void StepVoiceRow(Replayer& replayer, VoiceState& v, AudioState& audio) {
+void StepVoicePattern(Replayer& replayer, VoiceState& v) {
   const SongData& song = replayer.song;
-  SelectVoice(audio, v.voiceIndex);
-
   const uint32_t slotBase = v.patternData * kPatternBytes;
   if (v.patternPosition >= kPatternOver ||
       PatternByte(song, slotBase + static_cast<uint32_t>(v.patternPosition)) == kPatternEndMark) {
@@ -62,6 +72,12 @@ void StepVoiceRow(Replayer& replayer, VoiceState& v, AudioState& audio) {
     v.transpose = static_cast<int8_t>(entry[kSequenceVoiceBytes * k + 1]);
     v.soundTranspose = static_cast<int8_t>(entry[kSequenceVoiceBytes * k + 2]);
   }
+}
+
+void StepVoiceRow(Replayer& replayer, VoiceState& v, AudioState& audio) {
+  const SongData& song = replayer.song;
+  SelectVoice(audio, v.voiceIndex);
+  StepVoicePattern(replayer, v);
 
   const uint32_t row = v.patternData * kPatternBytes + static_cast<uint32_t>(v.patternPosition);
   const uint8_t note = PatternByte(song, row);

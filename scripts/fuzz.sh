@@ -9,14 +9,17 @@
 #                                              module fuzzer for SECONDS (default 60), the library's for a
 #                                              quarter and the text fuzzer for a third of that; exit code
 #                                              1 on the first finding
-#   scripts/fuzz.sh --campaign [--target T] [--jobs N] MINUTES [DIR]
+#   scripts/fuzz.sh --campaign [--target T] [--jobs N] [--fast] MINUTES [DIR]
 #                                              a long run of target T (module, library or text; default
 #                                              module) in N processes at a time (default 1) that keeps its corpus and findings in DIR (default
 #                                              build-fuzz/campaign/T), so that the next campaign goes on
 #                                              from there; it goes on past findings, saves each in
 #                                              DIR/findings, and ends with its figures (runs, coverage,
 #                                              corpus, peak memory, findings); exit code 1 when it found
-#                                              anything
+#                                              anything. --fast runs the fuzz-fast preset's build (no
+#                                              address sanitizer: about five times the runs) and then
+#                                              runs every corpus input and finding once more under the
+#                                              address sanitizer; a fault only that shows is a finding
 #   scripts/fuzz.sh --minimize TARGET [DIR]    merges DIR's corpus (default build-fuzz/campaign/TARGET)
 #                                              and fuzz/corpus/TARGET into the smallest set of inputs that
 #                                              keeps their edge coverage, and makes that fuzz/corpus/TARGET
@@ -27,17 +30,18 @@ options=(-max_len=131072 -timeout=20 -rss_limit_mb=4096 -print_final_stats=1)
 
 usage() {
   echo "usage: scripts/fuzz.sh [SECONDS]" >&2
-  echo "       scripts/fuzz.sh --campaign [--target module|library|text] [--jobs N] MINUTES [DIR]" >&2
+  echo "       scripts/fuzz.sh --campaign [--target module|library|text] [--jobs N] [--fast] MINUTES [DIR]" >&2
   echo "       scripts/fuzz.sh --minimize module|library|text [DIR]" >&2
   exit 2
 }
 
-# The fuzzer program of a target.
+# The fuzzer program of a target, from the fuzz build or (second argument) another.
 fuzzer_of() {
+  local build=${2:-build-fuzz}
   case $1 in
-    module) echo build-fuzz/bin/module_fuzzer ;;
-    library) echo build-fuzz/bin/fc14_lib_fuzzer ;;
-    text) echo build-fuzz/bin/song_source_fuzzer ;;
+    module) echo "$build/bin/module_fuzzer" ;;
+    library) echo "$build/bin/fc14_lib_fuzzer" ;;
+    text) echo "$build/bin/song_source_fuzzer" ;;
     *) usage ;;
   esac
 }
@@ -82,11 +86,12 @@ EOF
 }
 
 campaign() {
-  local target=$1 jobs=$2 minutes=$3 dir=$4
+  local target=$1 jobs=$2 minutes=$3 dir=$4 build=$5
   [[ $minutes =~ ^[0-9]+$ && $minutes -gt 0 ]] || usage
   [[ $jobs =~ ^[0-9]+$ && $jobs -gt 0 ]] || usage
   local fuzzer kept
-  fuzzer=$(fuzzer_of "$target")
+  fuzzer=$(fuzzer_of "$target" "$build")
+  [ -x "$fuzzer" ] || { echo "fuzz: $fuzzer is not built (cmake --workflow or cmake --build --preset ${build#build-})" >&2; exit 2; }
   kept=$(kept_corpus "$target")
   mkdir -p "$dir/corpus" "$dir/findings"
   rm -rf "$dir/seeds"
@@ -110,6 +115,19 @@ campaign() {
   grep -hE 'INFO: fuzzed for .* seconds' "$log" | tail -n 1 || true
   grep -h '^peak memory:' "$log" || true
   echo "corpus: $(find "$dir/corpus" -type f | wc -l) inputs"
+  if [ "$build" != build-fuzz ]; then
+    # The address sanitizer's look at what the faster build reached: every corpus input and finding once.
+    local checked="$dir/address-check-$(date -u +%Y%m%dT%H%M%SZ).log"
+    if ! "$(fuzzer_of "$target")" "${options[@]}" -runs=0 "$dir/corpus" "$dir/findings" >"$checked" 2>&1; then
+      local fault
+      fault=$(grep -m1 -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error)' "$checked" || echo "see $checked")
+      echo "address sanitizer: $fault"
+      cp "$checked" "$dir/findings/"
+      after=$((after + 1))
+    else
+      echo "address sanitizer: $(find "$dir/corpus" "$dir/findings" -type f | wc -l) corpus inputs and findings run again, no fault"
+    fi
+  fi
   if [ "$after" -gt "$before" ]; then
     echo "fuzz: $((after - before)) FINDING(S) in $dir/findings:"
     find "$dir/findings" -type f -newer "$dir/seeds" -printf '  %f\n' | head -n 20
@@ -156,14 +174,16 @@ case ${1:-} in
     shift
     target=module
     jobs=1
-    while [ "${1:-}" = --target ] || [ "${1:-}" = --jobs ]; do
+    build=build-fuzz
+    while [ "${1:-}" = --target ] || [ "${1:-}" = --jobs ] || [ "${1:-}" = --fast ]; do
+      if [ "$1" = --fast ]; then build=build-fuzz-fast; shift; continue; fi
       [ $# -ge 2 ] || usage
       if [ "$1" = --target ]; then target=$2; else jobs=$2; fi
       shift 2
     done
     fuzzer_of "$target" >/dev/null
     [ $# -ge 1 ] && [ $# -le 2 ] || usage
-    campaign "$target" "$jobs" "$1" "${2:-build-fuzz/campaign/$target}"
+    campaign "$target" "$jobs" "$1" "${2:-build-fuzz/campaign/$target}" "$build"
     exit
     ;;
   --minimize)
