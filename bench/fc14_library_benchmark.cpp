@@ -1,6 +1,8 @@
 // How fast libzelvo-fc14 renders through its C API: one tick (20 ms of sound) of the intro's song per
 // call, endless, as seconds of sound per second of CPU ("realtime"). Beside engine_benchmark's
 // PlayerDefault and PlayerA500LedStereo50 it shows what the C layer costs over the song player.
+// LibraryOpen is what a player waits for before the first sound: a new handle with the song loaded and
+// measured, and its close.
 #include <benchmark/benchmark.h>
 
 #include "assets/song/embedded_song.h"
@@ -36,6 +38,20 @@ BENCHMARK(LibraryDefault)->MeasureProcessCPUTime();
 
 void LibraryA500LedStereo50(benchmark::State& state) { RenderThroughLibrary(state, true); }
 BENCHMARK(LibraryA500LedStereo50)->MeasureProcessCPUTime();
+
+void LibraryOpen(benchmark::State& state) {
+  const auto image = zelvo::EmbeddedSong();
+  for (auto _ : state) {
+    zelvo_fc14* song = nullptr;
+    if (zelvo_fc14_open(image.data(), image.size(), &song, nullptr) != ZELVO_FC14_OK) {
+      state.SkipWithError("the intro's song does not open");
+      return;
+    }
+    benchmark::DoNotOptimize(song);
+    zelvo_fc14_close(song);
+  }
+}
+BENCHMARK(LibraryOpen)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
