@@ -100,9 +100,11 @@ ZELVO_AVX512 void FinishFrame(__m128i v, SecondOrderLanes& led, __m128i ledB0, _
   std::memcpy(out, &pair, sizeof pair);
 }
 
-// With a machine filter the high-pass and the low-pass run in one four-lane register, the low-pass a
-// frame behind: lanes 0-1 take frame n through the high-pass while lanes 2-3 take the high-pass output of
-// frame n-1 through the low-pass. Both are first-order stages, so one set of instructions does both.
+// With a machine filter the high-pass and the low-pass run in one four-lane register, the low-pass two
+// frames behind: lanes 0-1 take frame n through the high-pass while lanes 2-3 take the high-pass output of
+// frame n-2 through the low-pass. Both are first-order stages, so one set of instructions does both; with
+// two frames between them, the low-pass never waits for the high-pass step just before, and each step
+// waits only for its own stage's last output.
 template <bool kStereo, const FirstOrderCoefficients* kLowPass, bool kLed, bool kGain>
 __attribute__((target("avx512f,avx512vl,avx512dq"))) void SkewedFrames(OutputStage& stage, const MixFrame* sums,
                                                                          int frames, int16_t* out) {
@@ -120,7 +122,8 @@ __attribute__((target("avx512f,avx512vl,avx512dq"))) void SkewedFrames(OutputSta
   __m128i unclipped = _mm_setzero_si128();   // minus the lanes that kept their value
   // One step of both stages: the high-pass takes x - x[n-1] (its weights are opposite), the low-pass
   // x + x[n-1] (equal weights).
-  const auto step = [&](__m256i x) __attribute__((target("avx512f,avx512vl,avx512dq"), always_inline)) {
+  const auto step = [&](__m128i high, __m128i low) __attribute__((target("avx512f,avx512vl,avx512dq"), always_inline)) {
+    const __m256i x = _mm256_inserti128_si256(_mm256_castsi128_si256(high), low, 1);
     const __m256i input = _mm256_mask_add_epi64(_mm256_sub_epi64(x, x1), 0xC, x, x1);
     const __m256i y = DropCoefficientBitsLanes(_mm256_add_epi64(_mm256_mullo_epi64(b0, input),
                                                                 _mm256_mullo_epi64(a1, y1)));
@@ -128,28 +131,36 @@ __attribute__((target("avx512f,avx512vl,avx512dq"))) void SkewedFrames(OutputSta
     y1 = y;
     return y;
   };
+  // The high-pass outputs of the last two steps (lanes 0-1 of y): what the low-pass takes next.
+  __m128i highOut1 = _mm_setzero_si128(), highOut2 = _mm_setzero_si128();
+  // A step at either end of the block, where one of the stages has no frame: its lanes keep their memory.
+  const auto edge = [&](int f) __attribute__((target("avx512f,avx512vl,avx512dq"), always_inline)) {
+    const bool high = f < frames, low = f >= 2;
+    if (high || low) {
+      const __m256i keepX = x1, keepY = y1;
+      const __m256i y = step(high ? SeparatedLanes<kStereo>(sums + f, same) : _mm_setzero_si128(), highOut2);
+      const __mmask8 moved = static_cast<__mmask8>((high ? 0x3 : 0) | (low ? 0xC : 0));
+      x1 = _mm256_mask_blend_epi64(moved, keepX, x1);
+      y1 = _mm256_mask_blend_epi64(moved, keepY, y);
+      if (low) {
+        FinishFrame<kLed, kGain>(_mm256_extracti128_si256(y, 1), led, ledB0, ledA1, ledA2, factor, unclipped,
+                                 out + 2 * (f - 2));
+      }
+    }
+    highOut2 = highOut1;
+    highOut1 = _mm256_castsi256_si128(y1);
+  };
   if (frames <= 0) return;
-  // Frame 0 through the high-pass alone: the low-pass lanes keep their memory.
-  const __m256i keep = y1;
-  const __m256i keepX = x1;
-  __m256i y = step(_mm256_inserti128_si256(x1, SeparatedLanes<kStereo>(sums, same), 0));
-  x1 = _mm256_blend_epi32(x1, keepX, 0xF0);
-  y1 = _mm256_blend_epi32(y, keep, 0xF0);
-  for (int f = 1; f < frames; ++f) {
-    const __m256i x = _mm256_inserti128_si256(_mm256_castsi128_si256(SeparatedLanes<kStereo>(sums + f, same)),
-                                              _mm256_castsi256_si128(y1), 1);
-    y = step(x);
+  edge(0);
+  edge(1);
+  for (int f = 2; f < frames; ++f) {
+    const __m256i y = step(SeparatedLanes<kStereo>(sums + f, same), highOut2);
+    highOut2 = highOut1;
+    highOut1 = _mm256_castsi256_si128(y);
     FinishFrame<kLed, kGain>(_mm256_extracti128_si256(y, 1), led, ledB0, ledA1, ledA2, factor, unclipped,
-                             out + 2 * (f - 1));
+                             out + 2 * (f - 2));
   }
-  // The last frame through the low-pass alone: the high-pass lanes keep their memory.
-  const __m256i keepY = y1;
-  const __m256i keepX1 = x1;
-  y = step(_mm256_permute4x64_epi64(y1, _MM_SHUFFLE(1, 0, 1, 0)));
-  x1 = _mm256_blend_epi32(keepX1, x1, 0xF0);
-  y1 = _mm256_blend_epi32(keepY, y, 0xF0);
-  FinishFrame<kLed, kGain>(_mm256_extracti128_si256(y, 1), led, ledB0, ledA1, ledA2, factor, unclipped,
-                           out + 2 * (frames - 1));
+  for (int f = frames < 2 ? 2 : frames; f < frames + 2; ++f) edge(f);
   const __m128i hx = _mm256_castsi256_si128(x1), hy = _mm256_castsi256_si128(y1);
   const __m128i lx = _mm256_extracti128_si256(x1, 1), ly = _mm256_extracti128_si256(y1, 1);
   l.highPass = {Lane(hx, 0), Lane(hy, 0)};

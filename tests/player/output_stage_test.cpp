@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -70,10 +71,12 @@ TEST(OutputStage, OnePassAgreesWithStageByStage) {
       ConfigureOutputStage(*stageByStage.stage, s);
       const std::string what = std::string(scalarOnly ? "scalar" : "vector") + " settings " +
                                std::to_string(&s - settings);
-      for (int block = 0; block < 4; ++block) {
+      // Shorter blocks too: the filters' memory carries over whatever the block's length (the vector
+      // loop runs its stages frames apart, so blocks of 1, 2 and 3 frames are its edge cases).
+      const int lengths[] = {kTickFrames, kTickFrames, 17, 1, 2, 3, kTickFrames};
+      for (int block = 0; block < static_cast<int>(std::size(lengths)); ++block) {
         RandomSums(onePass.sums, 40 + static_cast<uint32_t>(block));
-        // Shorter blocks too: the filters' memory carries over whatever the block's length.
-        const int frames = block == 2 ? 17 : (block == 3 ? 1 : kTickFrames);
+        const int frames = lengths[block];
         const uint64_t first = static_cast<uint64_t>(block) * kTickFrames;
         const FadeWindow fade{first + static_cast<uint64_t>(frames) - 1 + kFadeFrames, kFadeFrames};
         ProcessOutput(*onePass.stage, onePass.sums, frames, first, FadeWindow{}, onePass.out);
