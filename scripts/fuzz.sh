@@ -91,7 +91,7 @@ campaign() {
   [[ $jobs =~ ^[0-9]+$ && $jobs -gt 0 ]] || usage
   local fuzzer kept
   fuzzer=$(fuzzer_of "$target" "$build")
-  [ -x "$fuzzer" ] || { echo "fuzz: $fuzzer is not built (cmake --workflow or cmake --build --preset ${build#build-})" >&2; exit 2; }
+  [ -x "$fuzzer" ] || { echo "fuzz: $fuzzer is not built (cmake --preset ${build#build-} && cmake --build --preset ${build#build-})" >&2; exit 2; }
   kept=$(kept_corpus "$target")
   mkdir -p "$dir/corpus" "$dir/findings"
   rm -rf "$dir/seeds"
