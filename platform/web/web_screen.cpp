@@ -21,9 +21,7 @@ static_assert(2 * kFrameWidth == kScreenWidth);
 // The screen that is open, for HandFrameToScreen.
 WebScreen* openScreen = nullptr;
 
-// 2 with WebGL (the GPU blows the composed frame up 2 x 2 and looks its colours up, as BlitFrame does;
-// WebGL 2 where the browser has it, as its one-byte RED texture takes the frame as it is, where WebGL 1's
-// LUMINANCE is widened on every upload and costs about twice the time under a software GPU), 1
+// 2 with WebGL (the GPU blows the composed frame up 2 x 2 and looks its colours up, as BlitFrame does), 1
 // with a 2D context (the fallback: the blit's pixels widened to RGBA here; the only choice without
 // allowGl), 0 without a canvas. The drawing buffer is kept, so the canvas can be read back between
 // frames. Module.zelvoBack shows the back buffer to the page's tests; with WebGL, where the blit is left
@@ -34,15 +32,13 @@ EM_JS(int, zelvo_canvas_open, (int width, int height, const void* back, int allo
   screen.width = width;
   screen.height = height;
   Module.zelvoBack = () => {
-    if (Module.zelvoScreenKind != "2d") Module._zelvo_blit_back();
+    if (Module.zelvoScreenKind == "webgl") Module._zelvo_blit_back();
     return new Uint16Array(HEAPU8.buffer, back, width * height);
   };
   const kept = Module.zelvoGl;
   if (allowGl && kept && kept.canvas === screen && !kept.isContextLost()) return 2;   // a restart: as set up
-  const options = {alpha: false, antialias: false, depth: false, stencil: false, premultipliedAlpha: false,
-                   preserveDrawingBuffer: true};
-  const gl2 = allowGl && screen.getContext("webgl2", options);
-  const gl = gl2 || (allowGl && screen.getContext("webgl", options));
+  const gl = allowGl && screen.getContext("webgl", {alpha: false, antialias: false, depth: false, stencil: false,
+                                         premultipliedAlpha: false, preserveDrawingBuffer: true});
   if (gl) {
     const shader = (type, text) => {
       const s = gl.createShader(type);
@@ -79,14 +75,12 @@ EM_JS(int, zelvo_canvas_open, (int width, int height, const void* back, int allo
         gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
         gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
         if (unit) gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGB, 4, 256, 0, gl.RGB, gl.UNSIGNED_SHORT_5_6_5, null);
-        else if (gl2) gl.texImage2D(gl.TEXTURE_2D, 0, gl.R8, width / 2, rows, 0, gl.RED, gl.UNSIGNED_BYTE, null);
         else gl.texImage2D(gl.TEXTURE_2D, 0, gl.LUMINANCE, width / 2, rows, 0, gl.LUMINANCE, gl.UNSIGNED_BYTE, null);
         gl.uniform1i(gl.getUniformLocation(program, "fc"[unit]), unit);
       }
       gl.viewport(0, 0, width, height);
       Module.zelvoGl = gl;
-      Module.zelvoFrameFormat = gl2 ? gl.RED : gl.LUMINANCE;
-      Module.zelvoScreenKind = gl2 ? "webgl2" : "webgl";
+      Module.zelvoScreenKind = "webgl";
       return 2;
     }
   }
@@ -123,7 +117,7 @@ EM_JS(int, zelvo_frame_put, (const void* rows, int width, int count, const void*
     gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 4, 256, gl.RGB, gl.UNSIGNED_SHORT_5_6_5, new Uint16Array(HEAPU8.buffer, colours, 1024));
     gl.activeTexture(gl.TEXTURE0);
   }
-  gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, width, count, Module.zelvoFrameFormat, gl.UNSIGNED_BYTE, new Uint8Array(HEAPU8.buffer, rows, width * count));
+  gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, width, count, gl.LUMINANCE, gl.UNSIGNED_BYTE, new Uint8Array(HEAPU8.buffer, rows, width * count));
   gl.drawArrays(gl.TRIANGLES, 0, 3);
   return 1;
 });

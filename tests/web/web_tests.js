@@ -189,8 +189,7 @@ async function canvasAgainstBackBuffer(page) {
 // WebGL and, where a page gets no WebGL or loses it, the CPU's blit on the 2D context.
 async function testScreenPaths(browser) {
   const cases = [
-    {name: 'WebGL 2 blitting on the GPU', kind: 'webgl2', refuse: null},
-    {name: 'WebGL 1 blitting on the GPU where WebGL 2 is missing', kind: 'webgl', refuse: 'webgl2'},
+    {name: 'WebGL blitting on the GPU', kind: 'webgl', refuse: null},
     {name: '2D fallback without WebGL', kind: '2d', refuse: 'webgl'},
     {name: '2D fallback with WebGL failing to link', kind: '2d', refuse: 'link'},
     {name: '2D canvas once the WebGL context is lost', kind: '2d', refuse: null, lose: true},
@@ -200,14 +199,13 @@ async function testScreenPaths(browser) {
     page.on('pageerror', (e) => console.log(`# page error: ${e.message}`));
     if (c.refuse) {
       await page.evaluateOnNewDocument((refuse) => {
-        if (refuse === 'webgl' || refuse === 'webgl2') {
+        if (refuse === 'webgl') {
           const get = HTMLCanvasElement.prototype.getContext;
           HTMLCanvasElement.prototype.getContext = function (kind, options) {
-            return kind.startsWith(refuse) ? null : get.call(this, kind, options);
+            return /webgl/.test(kind) ? null : get.call(this, kind, options);
           };
         } else {
           WebGLRenderingContext.prototype.getProgramParameter = () => false;
-          WebGL2RenderingContext.prototype.getProgramParameter = () => false;
         }
       }, c.refuse);
     }
