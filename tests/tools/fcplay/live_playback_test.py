@@ -203,16 +203,24 @@ class Shell:
                 os.close(report_r)
                 os.setsid()
                 fcntl.ioctl(self.slave, termios.TIOCSCTTY, 0)
+                # Both the child and the shell give the terminal to the child's group, as job-control shells
+                # do: whichever runs first, fcplay never starts outside the foreground (where it would
+                # rightly take no keys).
+                signal.signal(signal.SIGTTOU, signal.SIG_IGN)
                 child = os.fork()
                 if child == 0:
                     os.setpgid(0, 0)
+                    os.tcsetpgrp(self.slave, os.getpid())
+                    signal.signal(signal.SIGTTOU, signal.SIG_DFL)
                     os.dup2(self.slave, 0)
                     os.dup2(self.slave, 1)
                     os.dup2(errors.fileno(), 2)
                     os.execve(FCPLAY, [FCPLAY] + args, env)
-                os.setpgid(child, child)
-                signal.signal(signal.SIGTTOU, signal.SIG_IGN)
-                os.tcsetpgrp(self.slave, child)
+                try:
+                    os.setpgid(child, child)
+                    os.tcsetpgrp(self.slave, child)
+                except OSError:   # the child did both itself and has started fcplay (or even ended) already
+                    pass
                 os.write(report_w, f"pid {child}\n".encode())
                 while True:
                     _, status = os.waitpid(child, os.WUNTRACED)
@@ -257,7 +265,12 @@ class Shell:
             if match:
                 return match
             self.read_for(0.05)
-        fail(f"{what}: {pattern!r} did not show; the terminal got {self.text[self.mark:][-600:]!r}")
+        # The last status line and any message about the device: what the block said when it timed out.
+        seen = self.text[self.mark:]
+        status = re.findall(r"stereo \d+%[^\x1b\r\n]*", seen)
+        lost = "; the device was said lost" if "sound device lost" in seen else ""
+        fail(f"{what}: {pattern!r} did not show within {seconds} s (last status: {status[-1] if status else None!r}{lost});"
+             f" the terminal got {seen[-600:]!r}")
 
     def set_mark(self):
         self.read_for(0.05)
