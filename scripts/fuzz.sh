@@ -19,7 +19,7 @@
 #                                              anything. --fast runs the fuzz-fast preset's build (no
 #                                              address sanitizer: about five times the runs) and then
 #                                              runs every corpus input and finding once more under the
-#                                              address sanitizer; a fault only that shows is a finding
+#                                              address sanitizer; a fault that only shows there is a finding
 #   scripts/fuzz.sh --minimize TARGET [DIR]    merges DIR's corpus (default build-fuzz/campaign/TARGET)
 #                                              and fuzz/corpus/TARGET into the smallest set of inputs that
 #                                              keeps their edge coverage, and makes that fuzz/corpus/TARGET
