@@ -53,6 +53,12 @@ class LoopingSound {
   // again: the intro then looks for one once a second. A backend whose devices are fixed for the life of
   // the program says false, and a program that starts without a device stays silent.
   virtual bool DeviceMayTurnUp() const { return false; }
+  // Main thread, once a second while there is no device: Open's work, for a backend whose opening is
+  // quick enough to do between two frames. One whose opening may take long starts it here and finishes
+  // it at a later look, never waiting; true when the device is open, as after Open.
+  virtual bool LookForDevice(uint32_t bytes) { return Open(bytes); }
+  // Main thread: true when such a look's open has ended with a device, which the next look takes at once.
+  virtual bool DeviceFound() { return false; }
 };
 
 }  // namespace zelvo

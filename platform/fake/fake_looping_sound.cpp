@@ -24,6 +24,42 @@ bool FakeLoopingSound::Open(uint32_t bytes) {
   return true;
 }
 
+bool FakeLoopingSound::LookForDevice(uint32_t bytes) {
+  {
+    std::lock_guard lock(mutex_);
+    if (looksEndLater_) {
+      ++looks_;
+      log_.Add("sound.LookForDevice " + std::to_string(bytes));
+      if (look_ != Look::kFound) {
+        if (look_ != Look::kGoesOn) look_ = Look::kGoesOn;   // none yet, or the last found nothing
+        return false;
+      }
+      look_ = Look::kNone;
+    }
+  }
+  return Open(bytes);
+}
+
+bool FakeLoopingSound::DeviceFound() {
+  std::lock_guard lock(mutex_);
+  return look_ == Look::kFound;
+}
+
+void FakeLoopingSound::SetLooksEndLater(bool later) {
+  std::lock_guard lock(mutex_);
+  looksEndLater_ = later;
+}
+
+void FakeLoopingSound::EndLook() {
+  std::lock_guard lock(mutex_);
+  if (look_ == Look::kGoesOn) look_ = noDevice_ ? Look::kEmpty : Look::kFound;
+}
+
+int FakeLoopingSound::Looks() const {
+  std::lock_guard lock(mutex_);
+  return looks_;
+}
+
 void FakeLoopingSound::Rewind() {
   std::lock_guard lock(mutex_);
   CheckOpen();

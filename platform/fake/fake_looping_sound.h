@@ -26,6 +26,8 @@ class FakeLoopingSound final : public LoopingSound {
   void Close() override;
   bool Lost() override;
   bool DeviceMayTurnUp() const override { return deviceMayTurnUp_; }
+  bool LookForDevice(uint32_t bytes) override;
+  bool DeviceFound() override;
 
   // Script. There is no sound device: Open answers false.
   void SetNoDevice(bool none);
@@ -43,12 +45,18 @@ class FakeLoopingSound final : public LoopingSound {
   void FailWrites(bool fail);
   // The open device has gone away: Lost answers true until Close.
   void GoAway();
+  // While set, a look for a device does not open: it starts and answers false, goes on until EndLook,
+  // and the look after that takes the device it found (as Open would) or starts another.
+  void SetLooksEndLater(bool later);
+  // The look going on ends, with a device unless SetNoDevice(true).
+  void EndLook();
 
   // Observation.
   std::vector<uint8_t> Bytes(uint32_t offset, uint32_t count) const;
   uint32_t Size() const;
   bool IsOpen() const;
   int Opens() const;
+  int Looks() const;           // LookForDevice calls while looks end later
   int Writes() const;          // every Write call, lost and failed ones included
   int DoneWrites() const;      // writes that reached the buffer
   int Restores() const;
@@ -75,6 +83,10 @@ class FakeLoopingSound final : public LoopingSound {
   bool loseAlways_ = false;
   bool failWrites_ = false;
   bool gone_ = false;
+  enum class Look : uint8_t { kNone, kGoesOn, kFound, kEmpty };
+  bool looksEndLater_ = false;
+  Look look_ = Look::kNone;
+  int looks_ = 0;
   bool open_ = false;
   int opens_ = 0;
   int writes_ = 0;

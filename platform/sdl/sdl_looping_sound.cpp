@@ -4,11 +4,11 @@
 #include "platform/sdl/sdl_looping_sound.h"
 
 #include <condition_variable>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
 
+#include "platform/sdl/quiet_error_output.h"
 #include "platform/sdl/sdl_quiet_audio.h"
 
 namespace zelvo {
@@ -20,7 +20,8 @@ void SayNoSoundDevice() {
   static bool said = false;
   if (!said) {
     said = true;
-    std::fputs("no sound device: the intro runs silent\n", stderr);
+    // A device call given up on may still hang in its quiet stretch: the line goes past it.
+    SayOnErrorOutput("no sound device: the intro runs silent\n");
   }
 }
 
@@ -83,8 +84,8 @@ bool SdlLoopingSound::Stuck() const {
   return !call_->done;
 }
 
-bool SdlLoopingSound::Open(uint32_t bytes) {
-  if (device_ != 0 || bytes == 0 || bytes > kSdlMaxLoopBytes || bytes % kStreamFrameBytes != 0) {
+bool SdlLoopingSound::StartOpening(uint32_t bytes) {
+  if (device_ != 0 || looking_ || bytes == 0 || bytes > kSdlMaxLoopBytes || bytes % kStreamFrameBytes != 0) {
     return false;
   }
   if (Stuck()) return false;   // SDL's audio is still busy with a device that stopped answering
@@ -104,13 +105,43 @@ bool SdlLoopingSound::Open(uint32_t bytes) {
   call_ = std::make_shared<SdlDeviceCall>();
   call_->opening = true;
   call_->want = want;
+  return true;
+}
+
+bool SdlLoopingSound::Open(uint32_t bytes) {
+  if (!StartOpening(bytes)) return false;
   if (RunBounded(call_)) device_ = call_->device;
   if (device_ == 0) {
-    SayNoSoundDevice();
+    if (sayNoDevice_) SayNoSoundDevice();
     size_ = 0;
     return false;
   }
   return true;
+}
+
+bool SdlLoopingSound::LookForDevice(uint32_t bytes) {
+  if (looking_) {
+    {
+      const std::lock_guard<std::mutex> lock(call_->mutex);
+      if (!call_->done) return false;   // still probing: the next look sees how it ended
+    }
+    looking_ = false;
+    if (call_->device != 0) {
+      device_ = call_->device;   // opened paused, with the buffer set up when the look began
+      return true;
+    }
+    size_ = 0;
+  }
+  if (!StartOpening(bytes)) return false;
+  std::thread(RunDeviceCall, call_).detach();
+  looking_ = true;
+  return false;
+}
+
+bool SdlLoopingSound::DeviceFound() {
+  if (!looking_) return false;
+  const std::lock_guard<std::mutex> lock(call_->mutex);
+  return call_->done && call_->device != 0;
 }
 
 void SDLCALL SdlLoopingSound::Callback(void* self, Uint8* stream, int len) {
@@ -186,6 +217,18 @@ WriteResult SdlLoopingSound::Write(uint32_t offset, const uint8_t* data, uint32_
 void SdlLoopingSound::Restore() {}   // memory in this process is never lost
 
 void SdlLoopingSound::Close() {
+  if (looking_) {
+    // A look's open nobody waits for: a device it has opened is closed as any other, one it opens
+    // later is closed by its own thread.
+    looking_ = false;
+    size_ = 0;
+    const std::lock_guard<std::mutex> lock(call_->mutex);
+    if (!call_->done) {
+      call_->abandoned = true;
+      return;
+    }
+    device_ = call_->device;
+  }
   if (device_ == 0) {
     return;
   }

@@ -43,6 +43,11 @@ class SdlLoopingSound final : public LoopingSound {
   ~SdlLoopingSound() override { Close(); }
 
   bool Open(uint32_t bytes) override;
+  // Never waits: the first look starts an open of the default device on a thread of its own (the sound
+  // libraries take tens of milliseconds to probe, far more under a sanitizer or when a server hangs);
+  // a later look takes the device that open found, or starts another. Says nothing when none is there.
+  bool LookForDevice(uint32_t bytes) override;
+  bool DeviceFound() override;
   void Rewind() override;
   void Play() override;
   void Stop() override;
@@ -65,14 +70,20 @@ class SdlLoopingSound final : public LoopingSound {
   void SetFigures(SdlFigures* figures) { figures_ = figures; }
   // Frames per SDL callback of the devices opened from now on.
   void SetCallbackFrames(uint16_t frames) { callbackFrames_ = frames; }
+  // Keeps the intro's line about running silent unsaid, for a program that says its own.
+  void SayNothingWithoutDevice() { sayNoDevice_ = false; }
 
  private:
+  // Sets the buffer up for a device of bytes and makes call_ an open of it, not yet started; false when
+  // a device is open, a look goes on, bytes will not do or SDL's audio is still stuck.
+  bool StartOpening(uint32_t bytes);
   static void SDLCALL Callback(void* self, Uint8* stream, int len);
   // Runs on SDL's audio thread: copies, moves the position on, never waits or allocates.
   void Fill(Uint8* stream, uint32_t len);
 
   uint8_t loop_[kSdlMaxLoopBytes] = {};
   SdlFigures* figures_ = nullptr;
+  bool sayNoDevice_ = true;
   uint16_t callbackFrames_ = kSdlIntroCallbackFrames;
   uint32_t size_ = 0;
   SDL_AudioDeviceID device_ = 0;
@@ -82,6 +93,7 @@ class SdlLoopingSound final : public LoopingSound {
   std::atomic<bool> removed_{false};        // the callback found the device removed
   std::shared_ptr<SdlDeviceCall> call_;     // the latest bounded call
   bool playing_ = false;                    // main thread: between Play and Stop
+  bool looking_ = false;                    // main thread: call_ is a look's open, not waited on
   uint32_t watchedFills_ = 0;               // main thread: fills_ when it last moved
   std::chrono::steady_clock::time_point watchedAt_{};
 };

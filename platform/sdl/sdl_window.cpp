@@ -2,6 +2,7 @@
 #include "platform/sdl/sdl_window.h"
 
 #include <cstdio>
+#include <string>
 
 #include "platform/sdl/quiet_error_output.h"
 
@@ -196,12 +197,12 @@ void SdlWindow::ShowMessage(const char* text, const char* caption) {
     shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr);
   }
   if (shown != 0) {
-    // No box can be shown (no display): say it here, with what is missing when that is known.
-    if (videoFailed_) {
-      std::fprintf(stderr, "%s: %s (%s)\n", caption, text, videoFailure_);
-    } else {
-      std::fprintf(stderr, "%s: %s\n", caption, text);
-    }
+    // No box can be shown (no display): say it here, with what is missing when that is known; past a
+    // sound device call that may still hang in its quiet stretch.
+    std::string line = std::string(caption) + ": " + text;
+    if (videoFailed_) line += std::string(" (") + videoFailure_ + ")";
+    line += "\n";
+    SayOnErrorOutput(line.c_str());
   }
 }
 

@@ -6,6 +6,9 @@
            song as fcplay renders it, from the point the music has reached meanwhile (not where it stopped).
            A SIGTERM then ends it with 0 within 2 s.
   stopped  the server is stopped with SIGSTOP while the intro plays: a SIGTERM still ends it with 0 within 2 s.
+  hung     the server is stopped with SIGSTOP before the intro starts (its socket takes the connection, nothing
+           answers): the intro gives up on the device, runs silent and says so in one line while the server
+           still hangs; a SIGTERM ends it with 0 within 2 s.
   late     no server yet when the intro starts: it runs silent and says so in one line; the server is started
            a few seconds later: the intro's stream appears within a few seconds, and what it plays from then
            on is the song as fcplay renders it from the point the music has reached since the start.
@@ -88,6 +91,31 @@ def rendered_song():
         return squeeze(f.read())
 
 
+def hung(pulse, env):
+    """The case hung: the server hangs from before the intro's start to its end."""
+    err = os.path.join(WORK, "err.txt")
+    pulse.start()
+    pulse.server.send_signal(signal.SIGSTOP)
+    intro = subprocess.Popen([ZELVO, "--window"], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                             stderr=open(err, "w"))
+    try:
+        wait_for(lambda: said_silent(err) or intro.poll() is not None, 10 * TIME_SCALE,
+                 "the intro did not say that it runs silent while its sound server hangs", fail)
+        time.sleep(1.5)   # a look or two for the device, which is still busy with the hung one
+        if intro.poll() is not None:
+            fail(f"the intro ended ({intro.returncode}) while its sound server hangs")
+        ended_within(intro, 2.0)
+        with open(err) as f:
+            said = f.read()
+        if said != SILENT + "\n":
+            fail(f"the error output holds more or less than our one line: {said!r}")
+    finally:
+        if intro.poll() is None:
+            intro.kill()
+            intro.wait(timeout=20)
+        pulse.server.send_signal(signal.SIGCONT)
+
+
 def late(pulse, env):
     """The case late: the intro starts without a server, which comes some seconds later."""
     err = os.path.join(WORK, "err.txt")
@@ -148,6 +176,9 @@ def main():
         env.pop("SDL_VIDEODRIVER", None)
         if CASE == "late":
             late(pulse, env)
+            return
+        if CASE == "hung":
+            hung(pulse, env)
             return
         pulse.start()
         intro = subprocess.Popen([ZELVO, "--window"], env=env, stdin=subprocess.DEVNULL,

@@ -90,17 +90,33 @@ class SdlDevice final : public PlaybackDevice {
  public:
   SdlDevice() : platform_(TheSdlPlatform()) {
     platform_.sound.SetCallbackFrames(kSdlQuickCallbackFrames);   // pause and seek within 100 ms
+    platform_.sound.SayNothingWithoutDevice();                     // fcplay says its own line
   }
   bool Open(LiveStream& stream) override {
-    const QuietErrorOutput quiet;
-    return stream.Open(platform_.sound, platform_.timing);
+    bool opened = false;
+    {
+      const QuietErrorOutput quiet;
+      opened = stream.Open(platform_.sound, platform_.timing);
+    }
+    return SpeakAfter(opened);
   }
   bool Reopen(LiveStream& stream) override {
-    const QuietErrorOutput quiet;
-    return stream.Reopen();
+    bool opened = false;
+    {
+      const QuietErrorOutput quiet;
+      opened = stream.Reopen();
+    }
+    return SpeakAfter(opened);
   }
 
  private:
+  // A device call given up on (a sound server that stopped answering) may hang on in its quiet stretch:
+  // fcplay's own messages, from any part of it, must be seen from here on.
+  static bool SpeakAfter(bool opened) {
+    if (!opened) ErrorOutputBack();
+    return opened;
+  }
+
   SdlPlatform& platform_;
 };
 

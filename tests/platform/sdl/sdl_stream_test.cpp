@@ -84,6 +84,49 @@ TEST(SdlLoopingSound, NoDeviceLeavesNothingOpen) {
   EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
+// Looks for a device never wait: the first only starts an open, a later one takes the device it found
+// (which then plays as an opened one); without a device they find nothing and say nothing; a look's open
+// left going by a close leaves nothing open once it has ended.
+TEST(SdlLoopingSound, LooksForADeviceWithoutWaitingAndTakeTheOneFound) {
+  ASSERT_EQ(setenv("SDL_AUDIODRIVER", "dummy", 1), 0);
+  const auto waitFor = [](auto condition) {
+    for (int i = 0; i < 500 && !condition(); ++i) std::this_thread::sleep_for(10ms);
+    return condition();
+  };
+  {
+    SdlLoopingSound sound;
+    EXPECT_FALSE(sound.LookForDevice(kStreamBufferBytes)) << "the first look only starts";
+    ASSERT_TRUE(waitFor([&] { return sound.DeviceFound(); }));
+    ASSERT_TRUE(sound.LookForDevice(kStreamBufferBytes));
+    EXPECT_FALSE(sound.DeviceFound());
+    EXPECT_FALSE(sound.Open(kStreamBufferBytes)) << "open already";
+    sound.Play();
+    EXPECT_TRUE(waitFor([&] { return sound.PlayPosition() != 0; })) << "standing still while playing";
+    sound.Close();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  }
+  {
+    SdlLoopingSound sound;
+    EXPECT_FALSE(sound.LookForDevice(kStreamBufferBytes));
+    sound.Close();   // the look's open may still go on: it closes what it opens itself
+    EXPECT_TRUE(waitFor([&] { return !sound.Stuck(); }));
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  }
+  ASSERT_EQ(setenv("SDL_AUDIODRIVER", "no-such-driver", 1), 0);
+  {
+    SdlLoopingSound sound;
+    ::testing::internal::CaptureStderr();
+    for (int look = 0; look < 3; ++look) {
+      EXPECT_FALSE(sound.LookForDevice(kStreamBufferBytes));
+      EXPECT_TRUE(waitFor([&] { return !sound.Stuck(); }));
+      EXPECT_FALSE(sound.DeviceFound());
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "a look says nothing";
+    sound.Close();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  }
+}
+
 // A fill routine that writes block number b as frames (b + 1, f + 1), f the frame within the block:
 // any lost, repeated or torn block shows in the capture.
 struct NumberedBlocks {

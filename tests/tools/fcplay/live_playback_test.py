@@ -20,7 +20,8 @@
                while fcplay plays; fcplay says so once and holds its place, and when the server is back its
                stream returns and plays on from where the sound stopped (the sink's monitor recorded on both
                servers, matched against the render). stopped: the server is stopped with SIGSTOP; fcplay
-               still ends within 2 s of a SIGTERM.
+               still ends within 2 s of a SIGTERM. hung: the server is stopped before fcplay starts; fcplay
+               gives up on it with the one line of nodevice and exit code 1.
 
 Usage: live_playback_test.py FCPLAY WORKDIR KIND [CASE]
 """
@@ -826,6 +827,20 @@ def device_case():
         sys.exit(77)
     pulse = Pulse(WORK, fail)
     pulse.start()
+    if CASE == "hung":
+        # The server takes the connection and answers nothing from the start: fcplay gives up on it.
+        pulse.server.send_signal(signal.SIGSTOP)
+        try:
+            started = time.monotonic()
+            done = subprocess.run([FCPLAY, "--seconds", "1"], stdin=subprocess.DEVNULL, capture_output=True,
+                                  text=True, env=pulse.env, timeout=30)
+            print(f"gave up after {time.monotonic() - started:.2f} s")
+            if done.returncode != 1 or done.stderr != NO_DEVICE or done.stdout:
+                fail(f"with the server hung: exit {done.returncode}, output {done.stdout!r}, "
+                     f"error output {done.stderr!r}")
+        finally:
+            pulse.kill()
+        return
     process = subprocess.Popen([FCPLAY, "--loops", "0"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE, env=pulse.env)
     try:
