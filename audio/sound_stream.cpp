@@ -138,7 +138,7 @@ void StreamKeepUp(SoundStream& stream, uint32_t nowMs) {
     stream.lookedAtMs = nowMs;
     return;
   }
-  if (nowMs - stream.lookedAtMs < kReopenPeriod) return;
+  if (nowMs - stream.lookedAtMs < kReopenPeriod && !stream.sound->DeviceFound()) return;
   stream.lookedAtMs = nowMs;
   // No render runs from here until the thread is let go again.
   if (stream.deviceClosed == 0) {
@@ -149,7 +149,7 @@ void StreamKeepUp(SoundStream& stream, uint32_t nowMs) {
     HoldThread(stream);
   }
   stream.deviceClosed = 1;
-  if (stream.sound->Open(kStreamBufferBytes)) {
+  if (stream.sound->LookForDevice(kStreamBufferBytes)) {
     stream.deviceClosed = 0;
     StoreFlag(stream.silent, 0);
     StreamPlayOn(stream, true);   // both halves from where the music has reached

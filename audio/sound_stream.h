@@ -83,8 +83,9 @@ void StreamWriteBlock(SoundStream& stream, const uint8_t* block);
 
 // Main thread, now and then (nowMs: a millisecond clock): when the device has gone away, the stream plays
 // on silent (a block rendered into nothing every fifth beat, so that the music keeps its pace); once a
-// second the device is closed and the default one opened anew, and when it opens both halves are rendered
-// from where the music has reached and played from there. A stream that started without a device
+// second the device is closed and the default one looked for anew (a backend may finish the look later,
+// without waiting: its device is then taken on the first call after it was found), and when it opens
+// both halves are rendered from where the music has reached and played from there. A stream that started without a device
 // (WithoutDevice::kLookLater) is silent from the start and looked for in the same way.
 void StreamKeepUp(SoundStream& stream, uint32_t nowMs);
 

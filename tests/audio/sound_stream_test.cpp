@@ -177,6 +177,51 @@ TEST_F(SoundStreamTest, LostDevicePlaysOnSilentAndIsOpenedAgainOnceASecond) {
   EXPECT_EQ(fake.sound.Misuse(), 0);
 }
 
+// A backend whose look for a device ends later, on its own: the stream never waits for it, starts the
+// next look a second after one that found nothing, and takes a device found at the first call after the
+// look ended, without waiting for the second to be over.
+TEST_F(SoundStreamTest, ADeviceThatALookFindsLaterIsTakenAtTheNextCall) {
+  fake.sound.SetNoDevice(true);
+  fake.sound.SetLooksEndLater(true);
+  filler->stream = &stream;
+  StreamInit(stream, fake.sound, fake.timing, Fill, filler.get(), WithoutDevice::kLookLater);
+  StreamStart(stream);
+  ASSERT_EQ(stream.silent, 1u);
+
+  const struct { uint32_t nowMs; bool endLook; int looks; } steps[] = {
+      {1000, false, 1},   // the first look starts
+      {1500, false, 1},   // going on: nothing to take
+      {1600, true, 1},    // ended with nothing: the next starts a second after the last
+      {2000, false, 2},
+      {2999, false, 2},
+      {3000, false, 3},   // one going on is not started again, only asked
+  };
+  for (const auto& step : steps) {
+    if (step.endLook) fake.sound.EndLook();
+    StreamKeepUp(stream, step.nowMs);
+    EXPECT_EQ(fake.sound.Looks(), step.looks) << "at " << step.nowMs << " ms";
+    EXPECT_EQ(stream.silent, 1u);
+    EXPECT_EQ(stream.holdRequested, 0u) << "on silent between the looks";
+  }
+  EXPECT_EQ(fake.sound.Opens(), 1) << "only the start opened";
+
+  fake.sound.SetNoDevice(false);
+  fake.sound.EndLook();
+  StreamKeepUp(stream, 3020);
+  EXPECT_EQ(fake.sound.Looks(), 4);
+  EXPECT_EQ(fake.sound.Opens(), 2);
+  EXPECT_EQ(stream.silent, 0u);
+  EXPECT_TRUE(HalfHolds(0, 3));
+  EXPECT_TRUE(HalfHolds(1, 4));
+  EXPECT_TRUE(fake.sound.Playing());
+  StreamKeepUp(stream, 3040);
+  EXPECT_EQ(fake.sound.Looks(), 4) << "no look while a device plays";
+  StreamStop(stream);
+  EXPECT_FALSE(fake.sound.IsOpen());
+  EXPECT_EQ(fake.sound.Misuse(), 0);
+  EXPECT_EQ(fake.timing.Misuse(), 0);
+}
+
 // A stream set up without a device for a program that plays on unheard: all but the device is made, the
 // start renders its halves into nothing and plays nothing, the music keeps its pace at one block every
 // fifth beat, and a device is looked for once a second as after a loss; the one that turns up gets both
