@@ -212,6 +212,15 @@ class Decompiler {
       }
     }
     for (size_t p = 0; p < patterns_.size(); ++p) patternNames_.push_back(PatternName(p));
+    // Every frequency macro that names a waveform, by waveform: one walk of each macro for all of them.
+    waveformUsers_.assign(size_t{kMacroTargetBits} + 1, {});
+    for (size_t f = 0; f < frequency_.size(); ++f) {
+      for (const MacroStep& step : WalkMacro(frequency_[f], 0, kFrequencyCommands)) {
+        if (step.command == nullptr || (step.command->byte != kFreqSetWaveform && step.command->byte != kFreqChangeWaveform)) continue;
+        std::vector<int>& users = waveformUsers_[frequency_[f][step.at + 1] & kMacroTargetBits];
+        if (users.empty() || users.back() != static_cast<int>(f)) users.push_back(static_cast<int>(f));
+      }
+    }
   }
 
   std::string PatternName(size_t p) const {
@@ -458,16 +467,8 @@ class Decompiler {
   }
 
   std::string Users(int entry) const {
-    std::vector<int> users;
-    for (size_t f = 0; f < frequency_.size(); ++f) {
-      for (const MacroStep& step : WalkMacro(frequency_[f], 0, kFrequencyCommands)) {
-        if (step.command != nullptr && (step.command->byte == kFreqSetWaveform || step.command->byte == kFreqChangeWaveform) &&
-            (frequency_[f][step.at + 1] & kMacroTargetBits) == entry) {
-          users.push_back(static_cast<int>(f));
-          break;
-        }
-      }
-    }
+    static const std::vector<int> kNone;
+    const std::vector<int>& users = static_cast<size_t>(entry) < waveformUsers_.size() ? waveformUsers_[static_cast<size_t>(entry)] : kNone;
     if (users.empty()) return "no frequency macro names it";
     return std::string(usedWaveforms_.count(entry) ? "" : "unused: ") + "frequency macro" + (users.size() > 1 ? "s " : " ") + Ranges(users);
   }
@@ -628,6 +629,7 @@ class Decompiler {
   std::vector<std::string> patternNames_;
   std::vector<bool> usedVolume_, usedFrequency_;
   std::set<int> usedWaveforms_;
+  std::vector<std::vector<int>> waveformUsers_;   // by waveform entry: the frequency macros naming it, in order
 };
 
 }  // namespace
