@@ -296,6 +296,14 @@ run_intro() {
   [ -n "$window" ]
 }
 
+# end_intro: ends an intro that did not come up (and all it started under Wine) and waits until it is gone.
+end_intro() {
+  kill -KILL "$intro_pid" 2>/dev/null
+  wait "$intro_pid" 2>/dev/null
+  wineserver -k 2>/dev/null
+  wineserver --wait 2>/dev/null
+}
+
 # quit_intro NAME: sends Esc and waits for the exit; checks code 0 within 5 s.
 quit_intro() {
   local sent ended code
@@ -333,21 +341,32 @@ check() {
 }
 
 # --- 1. With sound ----------------------------------------------------------------------------------
+# A machine that stalls (the sound server and Wine's start both held up for half a minute, seen once) can
+# keep the window away: that take's intro is ended, so that it plays nothing into the recordings after it,
+# and a second take counts.
 echo "=== with a PulseAudio null sink"
-parecord --device=zelvo.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 \
-  "$work/recording.raw" &
-record_pid=$!
-pids+=($record_pid)
-sleep 0.5
-if run_intro sound; then
-  pass "sound: window $window is up"
+for take in 1 2; do
+  parecord --device=zelvo.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 \
+    "$work/recording.raw" &
+  record_pid=$!
+  pids+=($record_pid)
+  sleep 0.5
+  run_intro sound && break
+  end_intro
+  stop_recording "$record_pid"
+  [ "$take" -eq 2 ] && break
+  echo "  (take 1: no window within 30 s; once more)"; tail -n 20 "$work/sound.log"
+  sleep 1
+done
+if [ -n "$window" ]; then
+  pass "sound: window $window is up (take $take)"
   sleep 4
   screenshot "$work/intro.ppm"
   check "" screen "$work/intro.ppm"
   sleep 2.5
   quit_intro sound
 else
-  fail "sound: no window within 30 s"; tail -n 20 "$work/sound.log"
+  fail "sound: no window within 30 s, twice"; tail -n 20 "$work/sound.log"
 fi
 stop_recording "$record_pid"
 check "" sound "$work/recording.raw" "$work/reference.raw" 3
