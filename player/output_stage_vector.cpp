@@ -22,9 +22,6 @@ namespace zelvo {
 namespace {
 
 // The filter memory of one stage for both channels, lane 0 left and lane 1 right.
-struct FirstOrderLanes {
-  __m128i x1, y1;
-};
 struct SecondOrderLanes {
   __m128i x1, x2, y1, y2;
 };
@@ -35,30 +32,40 @@ ZELVO_AVX512 int64_t Lane(__m128i v, int lane) {
 }
 ZELVO_AVX512 __m128i Splat(int64_t value) { return _mm_set1_epi64x(value); }
 
-// (sum + (sum < 0 ? 2^28 - 1 : 0)) >> 28: rounds towards zero, as the scalar filters do.
-ZELVO_AVX512 __m128i DropCoefficientBitsLanes(__m128i sum) {
-  const __m128i below = Splat((int64_t{1} << kFilterCoefficientBits) - 1);
-  const __m128i raised = _mm_add_epi64(sum, _mm_and_si128(_mm_srai_epi64(sum, 63), below));
-  return _mm_srai_epi64(raised, kFilterCoefficientBits);
+// value x a, modulo 2^64 as the scalar loop's 64-bit product, for a constant 0 <= a < 2^32 in every
+// lane: two 32 x 32-bit products of the value's halves. The full 64-bit multiply takes three times as
+// long to give its result, and in a filter's recursion every frame waits for the product of the last.
+ZELVO_AVX512 __m128i TimesConstant(__m128i value, __m128i a) {
+  const __m128i high = _mm_mul_epu32(_mm_srli_epi64(value, 32), a);
+  return _mm_add_epi64(_mm_mul_epu32(value, a), _mm_slli_epi64(high, 32));
+}
+ZELVO_AVX512 __m256i TimesConstant(__m256i value, __m256i a) {
+  const __m256i high = _mm256_mul_epu32(_mm256_srli_epi64(value, 32), a);
+  return _mm256_add_epi64(_mm256_mul_epu32(value, a), _mm256_slli_epi64(high, 32));
 }
 
-// One frame through a first-order stage; kDifference: the weight of x[n-1] is -b0 (the high-pass).
-template <bool kDifference>
-ZELVO_AVX512 __m128i FilterLanes(__m128i b0, __m128i a1, FirstOrderLanes& s, __m128i x) {
-  const __m128i input = kDifference ? _mm_sub_epi64(x, s.x1) : _mm_add_epi64(x, s.x1);
-  const __m128i y =
-      DropCoefficientBitsLanes(_mm_add_epi64(_mm_mullo_epi64(b0, input), _mm_mullo_epi64(a1, s.y1)));
-  s.x1 = x;
-  s.y1 = y;
-  return y;
+constexpr int64_t Magnitude(int64_t a) { return a < 0 ? -a : a; }
+static_assert(Magnitude(kHighPass.a1) < (int64_t{1} << 32) && Magnitude(kA500LowPass.a1) < (int64_t{1} << 32) &&
+                  Magnitude(kA1200LowPass.a1) < (int64_t{1} << 32) && Magnitude(kLedLowPass.a1) < (int64_t{1} << 32),
+              "the recursions' weights fit TimesConstant");
+
+// (sum + (sum < 0 ? 2^28 - 1 : 0)) >> 28: rounds towards zero, as the scalar filters do.
+// The negative lanes are picked by their sign bits into a mask: one shift fewer than the scalar form,
+// and shifts share the processor's few vector shift units with the multiplies.
+ZELVO_AVX512 __m128i DropCoefficientBitsLanes(__m128i sum) {
+  const __m128i below = Splat((int64_t{1} << kFilterCoefficientBits) - 1);
+  const __m128i raised = _mm_mask_add_epi64(sum, _mm_movepi64_mask(sum), sum, below);
+  return _mm_srai_epi64(raised, kFilterCoefficientBits);
 }
 
 // One frame through the second-order low-pass (b1 = 2 b0, b2 = b0).
 ZELVO_AVX512 __m128i LedLanes(__m128i b0, __m128i a1, __m128i a2, SecondOrderLanes& s, __m128i x) {
   const __m128i input = _mm_add_epi64(_mm_add_epi64(x, _mm_add_epi64(s.x1, s.x1)), s.x2);
-  // The product with y[n-1] last: it waits for the frame before, the others do not.
-  const __m128i sum = _mm_sub_epi64(_mm_sub_epi64(_mm_mullo_epi64(b0, input), _mm_mullo_epi64(a2, s.y2)),
-                                    _mm_mullo_epi64(a1, s.y1));
+  // The product with y[n-1] last: it waits for the frame before, the others do not. `a1` holds the
+  // weight's magnitude, and its sign picks the operation.
+  const __m128i rest = _mm_sub_epi64(_mm_mullo_epi64(b0, input), _mm_mullo_epi64(a2, s.y2));
+  const __m128i last = TimesConstant(s.y1, a1);
+  const __m128i sum = kLedLowPass.a1 < 0 ? _mm_add_epi64(rest, last) : _mm_sub_epi64(rest, last);
   const __m128i y = DropCoefficientBitsLanes(sum);
   s.x2 = s.x1;
   s.x1 = x;
@@ -69,7 +76,7 @@ ZELVO_AVX512 __m128i LedLanes(__m128i b0, __m128i a1, __m128i a2, SecondOrderLan
 
 ZELVO_AVX512 __m256i DropCoefficientBitsLanes(__m256i sum) {
   const __m256i below = _mm256_set1_epi64x((int64_t{1} << kFilterCoefficientBits) - 1);
-  const __m256i raised = _mm256_add_epi64(sum, _mm256_and_si256(_mm256_srai_epi64(sum, 63), below));
+  const __m256i raised = _mm256_mask_add_epi64(sum, _mm256_movepi64_mask(sum), sum, below);
   return _mm256_srai_epi64(raised, kFilterCoefficientBits);
 }
 
@@ -79,8 +86,11 @@ ZELVO_AVX512 __m128i SeparatedLanes(const MixFrame* frame, __m128i same) {
   __m128i v = _mm_cvtepi32_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(frame)));
   if constexpr (kStereo) {
     // Left: r + ((l - r) x same >> 16); right: l + ((r - l) x same >> 16), as in the scalar loop.
+    // (l - r) x same as l x same - r x same: the sums and the weight fit 32 bits, so each product is one
+    // 32 x 32-bit multiply, exact in 64 bits.
     const __m128i swapped = _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2));
-    const __m128i d = _mm_mullo_epi64(_mm_sub_epi64(v, swapped), same);
+    const __m128i products = _mm_mul_epi32(v, same);
+    const __m128i d = _mm_sub_epi64(products, _mm_shuffle_epi32(products, _MM_SHUFFLE(1, 0, 3, 2)));
     v = _mm_add_epi64(swapped, _mm_srai_epi64(d, kStereoWeightBits));
   }
   return v;
@@ -117,16 +127,21 @@ __attribute__((target("avx512f,avx512vl,avx512dq"))) void SkewedFrames(OutputSta
   const __m128i same = Splat(stage.sameWeight);
   const __m128i factor = Splat(stage.gainFactor);
   const __m256i b0 = _mm256_set_epi64x(kLowPass->b0, kLowPass->b0, kHighPass.b0, kHighPass.b0);
-  const __m256i a1 = _mm256_set_epi64x(kLowPass->a1, kLowPass->a1, kHighPass.a1, kHighPass.a1);
-  const __m128i ledB0 = Splat(kLedLowPass.b0), ledA1 = Splat(kLedLowPass.a1), ledA2 = Splat(kLedLowPass.a2);
+  // The weights of y[n-1] as magnitudes; the high-pass's is positive, the low-pass's sign is applied below.
+  const __m256i a1 = _mm256_set_epi64x(Magnitude(kLowPass->a1), Magnitude(kLowPass->a1), kHighPass.a1, kHighPass.a1);
+  static_assert(kHighPass.a1 > 0);
+  const __m128i ledB0 = Splat(kLedLowPass.b0), ledA1 = Splat(Magnitude(kLedLowPass.a1)), ledA2 = Splat(kLedLowPass.a2);
   __m128i unclipped = _mm_setzero_si128();   // minus the lanes that kept their value
   // One step of both stages: the high-pass takes x - x[n-1] (its weights are opposite), the low-pass
   // x + x[n-1] (equal weights).
   const auto step = [&](__m128i high, __m128i low) __attribute__((target("avx512f,avx512vl,avx512dq"), always_inline)) {
     const __m256i x = _mm256_inserti128_si256(_mm256_castsi128_si256(high), low, 1);
     const __m256i input = _mm256_mask_add_epi64(_mm256_sub_epi64(x, x1), 0xC, x, x1);
-    const __m256i y = DropCoefficientBitsLanes(_mm256_add_epi64(_mm256_mullo_epi64(b0, input),
-                                                                _mm256_mullo_epi64(a1, y1)));
+    const __m256i fed = _mm256_mullo_epi64(b0, input);
+    const __m256i last = TimesConstant(y1, a1);
+    __m256i sum = _mm256_add_epi64(fed, last);
+    if constexpr (kLowPass->a1 < 0) sum = _mm256_mask_sub_epi64(sum, 0xC, fed, last);
+    const __m256i y = DropCoefficientBitsLanes(sum);
     x1 = x;
     y1 = y;
     return y;
@@ -172,46 +187,22 @@ __attribute__((target("avx512f,avx512vl,avx512dq"))) void SkewedFrames(OutputSta
   stage.clipped += static_cast<uint64_t>(2 * frames + Lane(unclipped, 0) + Lane(unclipped, 1));
 }
 
-template <bool kStereo, const FirstOrderCoefficients* kLowPass, bool kLed, bool kGain>
+// Without a machine filter: the separation, the LED filter and the gain, frame by frame.
+template <bool kStereo, bool kLed, bool kGain>
 __attribute__((target("avx512f,avx512vl,avx512dq"))) void FramesInLanes(OutputStage& stage, const MixFrame* sums,
                                                                           int frames, int16_t* out) {
   ChannelFilterState& l = stage.filters.channels[0];
   ChannelFilterState& r = stage.filters.channels[1];
-  FirstOrderLanes high{Lanes(l.highPass.x1, r.highPass.x1), Lanes(l.highPass.y1, r.highPass.y1)};
-  FirstOrderLanes low{Lanes(l.lowPass.x1, r.lowPass.x1), Lanes(l.lowPass.y1, r.lowPass.y1)};
   SecondOrderLanes led{Lanes(l.led.x1, r.led.x1), Lanes(l.led.x2, r.led.x2), Lanes(l.led.y1, r.led.y1),
                        Lanes(l.led.y2, r.led.y2)};
   const __m128i same = Splat(stage.sameWeight);
   const __m128i factor = Splat(stage.gainFactor);
-  const __m128i highB0 = Splat(kHighPass.b0), highA1 = Splat(kHighPass.a1);
-  const __m128i lowB0 = Splat(kLowPass != nullptr ? kLowPass->b0 : 0);
-  const __m128i lowA1 = Splat(kLowPass != nullptr ? kLowPass->a1 : 0);
-  const __m128i ledB0 = Splat(kLedLowPass.b0), ledA1 = Splat(kLedLowPass.a1), ledA2 = Splat(kLedLowPass.a2);
+  const __m128i ledB0 = Splat(kLedLowPass.b0), ledA1 = Splat(Magnitude(kLedLowPass.a1)), ledA2 = Splat(kLedLowPass.a2);
   __m128i unclipped = _mm_setzero_si128();   // minus the lanes that kept their value
   for (int f = 0; f < frames; ++f) {
-    __m128i v = _mm_cvtepi32_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sums + f)));
-    if constexpr (kStereo) {
-      // Left: r + ((l - r) x same >> 16); right: l + ((r - l) x same >> 16), as in the scalar loop.
-      const __m128i swapped = _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2));
-      const __m128i d = _mm_mullo_epi64(_mm_sub_epi64(v, swapped), same);
-      v = _mm_add_epi64(swapped, _mm_srai_epi64(d, kStereoWeightBits));
-    }
-    if constexpr (kLowPass != nullptr) {
-      v = FilterLanes<false>(lowB0, lowA1, low, FilterLanes<true>(highB0, highA1, high, v));
-    }
-    if constexpr (kLed) v = LedLanes(ledB0, ledA1, ledA2, led, v);
-    if constexpr (kGain) v = _mm_srai_epi64(_mm_mullo_epi64(v, factor), kGainFactorBits);
-    // The upper bits, saturated to 16 bits; a lane whose value changed was clipped.
-    const __m128i upper = _mm_srai_epi64(v, 16);
-    const __m128i saturated = _mm_maskz_cvtsepi64_epi16(0x3, upper);
-    unclipped = _mm_add_epi64(unclipped, _mm_cmpeq_epi64(upper, _mm_cvtepi16_epi64(saturated)));
-    const int32_t pair = _mm_cvtsi128_si32(saturated);
-    std::memcpy(out + 2 * f, &pair, sizeof pair);
+    FinishFrame<kLed, kGain>(SeparatedLanes<kStereo>(sums + f, same), led, ledB0, ledA1, ledA2, factor, unclipped,
+                             out + 2 * f);
   }
-  l.highPass = {Lane(high.x1, 0), Lane(high.y1, 0)};
-  r.highPass = {Lane(high.x1, 1), Lane(high.y1, 1)};
-  l.lowPass = {Lane(low.x1, 0), Lane(low.y1, 0)};
-  r.lowPass = {Lane(low.x1, 1), Lane(low.y1, 1)};
   l.led = {Lane(led.x1, 0), Lane(led.x2, 0), Lane(led.y1, 0), Lane(led.y2, 0)};
   r.led = {Lane(led.x1, 1), Lane(led.x2, 1), Lane(led.y1, 1), Lane(led.y2, 1)};
   stage.clipped += static_cast<uint64_t>(2 * frames + Lane(unclipped, 0) + Lane(unclipped, 1));
@@ -224,7 +215,7 @@ FramesFunction PickStereo(bool stereo) {
   if constexpr (kLowPass != nullptr) {
     return stereo ? SkewedFrames<true, kLowPass, kLed, kGain> : SkewedFrames<false, kLowPass, kLed, kGain>;
   }
-  return stereo ? FramesInLanes<true, kLowPass, kLed, kGain> : FramesInLanes<false, kLowPass, kLed, kGain>;
+  return stereo ? FramesInLanes<true, kLed, kGain> : FramesInLanes<false, kLed, kGain>;
 }
 template <const FirstOrderCoefficients* kLowPass, bool kLed>
 FramesFunction PickGain(bool stereo, bool gain) {
