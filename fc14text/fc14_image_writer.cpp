@@ -23,17 +23,27 @@ std::string Hex(uint64_t value) {
 // the message when two parts disagree, which is rare enough to look the other part up then).
 class ImageMap {
  public:
-  explicit ImageMap(size_t size) : bytes_(size, 0), written_(size, false) {}
+  explicit ImageMap(size_t size) : bytes_(size, 0), written_(size, 0) {}
 
   // Writes `data` at `offset` for the part named `what`, declared at `origin`.
   void Put(uint64_t offset, const uint8_t* data, size_t count, const std::string& what, const std::string& origin) {
+    const auto first = static_cast<size_t>(offset);
+    // Most parts share no byte with another: copied whole. Only a part that does is checked byte by byte.
+    if (count == 0 || std::memchr(written_.data() + first, 1, count) == nullptr) {
+      if (count != 0) {
+        std::memcpy(bytes_.data() + first, data, count);
+        std::memset(written_.data() + first, 1, count);
+      }
+      parts_.push_back({offset, count, what});
+      return;
+    }
     for (size_t i = 0; i < count; ++i) {
-      const size_t at = static_cast<size_t>(offset) + i;
-      if (written_[at] && bytes_[at] != data[i]) {
+      const size_t at = first + i;
+      if (written_[at] != 0 && bytes_[at] != data[i]) {
         throw SongSourceError(origin + ": " + what + " gives byte " + Hex(at) + " another value than " + Owner(at) + " there");
       }
       bytes_[at] = data[i];
-      written_[at] = true;
+      written_[at] = 1;
     }
     parts_.push_back({offset, count, what});
   }
@@ -55,7 +65,7 @@ class ImageMap {
   }
 
   std::vector<uint8_t> bytes_;
-  std::vector<bool> written_;
+  std::vector<uint8_t> written_;   // 1 where a part has written the byte
   std::vector<Part> parts_;
 };
 

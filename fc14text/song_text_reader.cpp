@@ -28,33 +28,37 @@ struct Line {
   std::vector<Word> words;
 };
 
+// The characters that separate words (those of isspace in the "C" locale, whatever the program's).
+constexpr const char* kBlanks = " \t\n\v\f\r";
+constexpr const char* kBlanksInLine = " \t\v\f\r";
+
+// Words are found with the string's searches rather than a test per character: a source is mostly
+// blanks and long rows of words, and the searches run through them in bulk.
 std::vector<Line> SplitLines(const std::string& text) {
   std::vector<Line> lines;
-  int number = 0;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    ++number;
-    Line line{number, {}};
-    size_t i = start;
-    while (i < end) {
-      const auto c = static_cast<unsigned char>(text[i]);
-      if (std::isspace(c)) {
-        ++i;
-        continue;
-      }
-      // A comment starts with a '#' at the start of a word, so that notes such as "G#4" stay notes.
-      if (c == '#') break;
-      size_t j = i;
-      while (j < end && !std::isspace(static_cast<unsigned char>(text[j]))) ++j;
-      std::string word = text.substr(i, j - i);
-      if (word != "|") line.words.push_back(Word{std::move(word), static_cast<int>(i - start) + 1});
-      i = j;
+  Line line{1, {}};
+  size_t lineStart = 0;
+  size_t i = 0;
+  while ((i = text.find_first_not_of(kBlanksInLine, i)) != std::string::npos) {
+    if (text[i] == '\n' || text[i] == '#') {
+      // The end of a line, or a comment (a '#' at the start of a word, so that notes such as "G#4"
+      // stay notes) up to it.
+      i = text.find('\n', i);
+      if (i == std::string::npos) break;
+      const int next = line.number + 1;
+      if (!line.words.empty()) lines.push_back(std::move(line));
+      line = Line{next, {}};
+      lineStart = ++i;
+      continue;
     }
-    if (!line.words.empty()) lines.push_back(std::move(line));
-    start = end + 1;
+    size_t end = text.find_first_of(kBlanks, i);
+    if (end == std::string::npos) end = text.size();
+    if (end - i != 1 || text[i] != '|') {
+      line.words.push_back(Word{text.substr(i, end - i), static_cast<int>(i - lineStart) + 1});
+    }
+    i = end;
   }
+  if (!line.words.empty()) lines.push_back(std::move(line));
   return lines;
 }
 
