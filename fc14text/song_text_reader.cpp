@@ -4,6 +4,7 @@
 #include "fc14text/song_text_reader.h"
 
 #include <cctype>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -32,14 +33,26 @@ struct Line {
 constexpr const char* kBlanks = " \t\n\v\f\r";
 constexpr const char* kBlanksInLine = " \t\v\f\r";
 
-// Words are found with the string's searches rather than a test per character: a source is mostly
-// blanks and long rows of words, and the searches run through them in bulk.
+// The first character at or after `i` that is not a blank of a line (the end of the text: its size).
+// The C library's searches run through the blanks and words in bulk; they stop at a zero byte, which
+// is not a blank, and at the terminating one, which is the end.
+size_t SkipBlanks(const std::string& text, size_t i) { return i + std::strspn(text.c_str() + i, kBlanksInLine); }
+
+// The end of the word that starts at `i`: the next blank, or the end of the text. A zero byte inside
+// the text is a character of the word.
+size_t WordEnd(const std::string& text, size_t i) {
+  while (true) {
+    i += std::strcspn(text.c_str() + i, kBlanks);
+    if (i >= text.size() || text[i] != '\0') return i;
+    ++i;
+  }
+}
+
 std::vector<Line> SplitLines(const std::string& text) {
   std::vector<Line> lines;
   Line line{1, {}};
   size_t lineStart = 0;
-  size_t i = 0;
-  while ((i = text.find_first_not_of(kBlanksInLine, i)) != std::string::npos) {
+  for (size_t i = SkipBlanks(text, 0); i < text.size(); i = SkipBlanks(text, i)) {
     if (text[i] == '\n' || text[i] == '#') {
       // The end of a line, or a comment (a '#' at the start of a word, so that notes such as "G#4"
       // stay notes) up to it.
@@ -51,8 +64,7 @@ std::vector<Line> SplitLines(const std::string& text) {
       lineStart = ++i;
       continue;
     }
-    size_t end = text.find_first_of(kBlanks, i);
-    if (end == std::string::npos) end = text.size();
+    const size_t end = WordEnd(text, i);
     if (end - i != 1 || text[i] != '|') {
       line.words.push_back(Word{text.substr(i, end - i), static_cast<int>(i - lineStart) + 1});
     }
