@@ -185,7 +185,7 @@ TEST(SongTextReader, NotationMistakesNameLineAndColumn) {
     SongTexts texts;
     const char* message;
   };
-  const auto layout = [](const char* text) { SongTexts t = MinimalTexts(); t.layout = text; return t; };
+  const auto layout = [](std::string text) { SongTexts t = MinimalTexts(); t.layout = std::move(text); return t; };
   const auto macros = [](const char* text) { SongTexts t = MinimalTexts(); t.macros = text; return t; };
   const auto patterns = [](std::string text) { SongTexts t = MinimalTexts(); t.patterns = std::move(text); return t; };
   const Case cases[] = {
@@ -200,6 +200,10 @@ TEST(SongTextReader, NotationMistakesNameLineAndColumn) {
       {layout("table patterns offset\n"), "layout.txt:1:22: expected a value after 'offset'"},
       {layout("table patterns offset 0x100000000\n"), "layout.txt:1:23: expected an offset (decimal, or hex after 0x) below 2^32"},
       {layout("bytes 12 1G\n"), "layout.txt:1:10: expected a byte as two hex digits, found '1G'"},
+      // Every blank separates words and lines are counted past comments and empty lines; a zero byte
+      // is a character of its word.
+      {layout("# a comment\n\n\t bytes\v12\f1G\r\n"), "layout.txt:3:12: expected a byte as two hex digits, found '1G'"},
+      {layout(std::string("bytes 12 \0A\n", 12)), "layout.txt:1:10: expected a byte as two hex digits"},
       {layout("fill 12 0 00\n"), "layout.txt:1:9: expected a count from 1 to 16777216, found '0'"},
       {layout("samples 0 4 0 1\n"), "layout.txt:1:1: expected 'sample', 'wavetable'"},
       {macros("frequency-macro 0 f\n set-waveform\n"), "macros.txt:2:14: 'set-waveform' takes 1 operand byte(s) as hex"},
