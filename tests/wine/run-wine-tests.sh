@@ -278,6 +278,14 @@ else
   fail "fc14-build.exe: the intro's source over a file that is there"
 fi
 
+# start_recording FILE: records the sink's monitor into FILE from half a second on; sets record_pid.
+start_recording() {
+  parecord --device=zelvo.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 "$1" &
+  record_pid=$!
+  pids+=($record_pid)
+  sleep 0.5
+}
+
 # stop_recording PID: ends parecord as Ctrl-C does (it writes out what it holds) and waits for it; a
 # SIGINT that it missed (seen once under load) is followed by SIGTERM after 5 s rather than a hang.
 stop_recording() {
@@ -346,11 +354,7 @@ check() {
 # and a second take counts.
 echo "=== with a PulseAudio null sink"
 for take in 1 2; do
-  parecord --device=zelvo.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 \
-    "$work/recording.raw" &
-  record_pid=$!
-  pids+=($record_pid)
-  sleep 0.5
+  start_recording "$work/recording.raw"
   run_intro sound && break
   end_intro
   stop_recording "$record_pid"
@@ -378,11 +382,7 @@ check "" sound "$work/recording.raw" "$work/reference.raw" 3
 echo "=== fcplay.exe playing live"
 sleep 2   # what the intro left in the sink plays out first: the recording starts in silence
 for take in 1 2; do
-  parecord --device=zelvo.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 \
-    "$work/fcplay-live.raw" &
-  record_pid=$!
-  pids+=($record_pid)
-  sleep 0.5
+  start_recording "$work/fcplay-live.raw"
   # The intro's 400 ms of silence in front, as the intro plays it: the song starts once the stream runs.
   timeout 60 wine build-windows/bin/fcplay.exe --intro-start --seconds 8 </dev/null >"$work/fcplay-live.log" 2>&1
   code=$?
