@@ -141,7 +141,7 @@ void ProcessOutput(OutputStage& stage, const MixFrame* sums, int frames, uint64_
     return;
   }
   if (!fading) {
-    if (!stage.scalarOnly && VectorOutputAvailable()) {
+    if (stage.loop != OutputLoop::kScalar && VectorOutputAvailable()) {
       ProcessFramesVector(stage, sums, frames, out);
       return;
     }

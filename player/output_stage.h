@@ -30,15 +30,24 @@ struct FadeWindow {
 // sum as it is, and 0 % gives both channels the same weights: left = right.
 constexpr int kStereoWeightBits = 16;
 
+// Which loop runs a block outside a fade. The loops give the same bytes; tests pick each to compare them.
+enum class OutputLoop : uint8_t {
+  kFastest,                // the quickest this processor has
+  kScalar,                 // 64-bit scalar registers
+  kVectorSplitMultiply,    // vector registers, each 64-bit product of the recursions as two 32-bit ones
+  kVectorWideMultiply,     // vector registers, 64-bit vector multiplies throughout
+};
+
 struct OutputStage {
   int64_t sameWeight = int64_t{1} << kStereoWeightBits;
   int64_t otherWeight = 0;
   int64_t gainFactor = kUnityGainFactor;
   OutputFilterChain filters;
   uint64_t clipped = 0;           // output samples that the gain drove past the 16-bit range
-  bool scalarOnly = false;        // true: never the vector loop (to compare the two)
+  OutputLoop loop = OutputLoop::kFastest;
   int64_t left[kTickFrames];      // working memory for one tick
   int64_t right[kTickFrames];
+  int64_t work[2 * kTickFrames];  // the vector loop's: one tick's frames, left and right in turn
 };
 
 // Takes new settings; the filter memory is kept, so a change does not click.

@@ -62,15 +62,19 @@ TEST(OutputStage, OnePassAgreesWithStageByStage) {
   };
   if (!VectorOutputAvailable()) std::printf("this processor has no vector output loop: scalar only\n");
   constexpr uint64_t kFadeFrames = 1000000;   // remaining = kFadeFrames on the first faded frame: factor 1
-  for (const bool scalarOnly : {true, false}) {
+  const struct { OutputLoop loop; const char* name; } loops[] = {
+      {OutputLoop::kScalar, "scalar"},
+      {OutputLoop::kVectorSplitMultiply, "vector, split multiplies"},
+      {OutputLoop::kVectorWideMultiply, "vector, wide multiplies"},
+  };
+  for (const auto& loop : loops) {
     for (const OutputStageSettings& s : settings) {
       Fixture onePass;
       Fixture stageByStage;
-      onePass.stage->scalarOnly = scalarOnly;
+      onePass.stage->loop = loop.loop;
       ConfigureOutputStage(*onePass.stage, s);
       ConfigureOutputStage(*stageByStage.stage, s);
-      const std::string what = std::string(scalarOnly ? "scalar" : "vector") + " settings " +
-                               std::to_string(&s - settings);
+      const std::string what = std::string(loop.name) + " settings " + std::to_string(&s - settings);
       // Shorter blocks too: the filters' memory carries over whatever the block's length (the vector
       // loop runs its stages frames apart, so blocks of 1, 2 and 3 frames are its edge cases).
       const int lengths[] = {kTickFrames, kTickFrames, 17, 1, 2, 3, kTickFrames};
