@@ -1,6 +1,8 @@
 // The sine-wave bars: the table of bar lengths and the per-column walk of the two phases.
 #include "visuals/sine_bars.h"
 
+#include <cstring>
+
 namespace zelvo {
 
 const std::array<uint8_t, 256> SineTable = {
@@ -44,12 +46,30 @@ void DrawSineBars(SineBars& bars, FrameBuffer& frame) {
   // byte masks and no branch, so that the compiler can do many columns at once.
   for (uint32_t d = 0; d < longest + 2; ++d) {
     uint8_t* row = &frame.pixels[PixelOffset(kBarTopRow + static_cast<int>(d), 0)];
+#if defined(__wasm_simd128__)
+    // The browser's compiler widens the loop below to 32-bit lanes; written for 16 bytes at a time it is
+    // seven times faster there. The same masks: d < n is n > d, and 0 <= d - n < 2 is (d - n) mod 256 < 2.
+    using Bytes16 = uint8_t __attribute__((vector_size(16)));
+    static_assert(kFrameWidth % 16 == 0);
+    const Bytes16 depth = Bytes16{} + static_cast<uint8_t>(d);
+    for (int x = 0; x < kFrameWidth; x += 16) {
+      Bytes16 n;
+      Bytes16 pixels;
+      std::memcpy(&n, lengths + x, sizeof n);
+      std::memcpy(&pixels, row + x, sizeof pixels);
+      const auto body = static_cast<Bytes16>(n > depth);
+      const auto tip = static_cast<Bytes16>(static_cast<Bytes16>(depth - n) < 2);
+      pixels = (pixels & ~(body | tip)) | (body & kBarBodyColour) | (tip & kBarTipColour);
+      std::memcpy(row + x, &pixels, sizeof pixels);
+    }
+#else
     for (int x = 0; x < kFrameWidth; ++x) {
       const auto since = static_cast<int8_t>(d - lengths[x]);   // -79 to 80: rows below the bar's end
       const uint8_t body = since < 0 ? 0xFF : 0x00;
       const uint8_t tip = since >= 0 && since < 2 ? 0xFF : 0x00;
       row[x] = static_cast<uint8_t>((row[x] & ~(body | tip)) | (body & kBarBodyColour) | (tip & kBarTipColour));
     }
+#endif
   }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/web/web_screen.h"
 
 #include <emscripten.h>
+#include <wasm_simd128.h>
 
 #include <cstring>
 
@@ -106,10 +107,10 @@ EM_JS(void, zelvo_canvas_put, (const void* rgba, int width, int height), {
   context.putImageData(new ImageData(bytes, width, height), 0, 0);
 });
 
-// Puts the frame's count shown rows (width bytes each) and, unless null, the colour table (256 entries of 4
-// RGB565 words) into their textures and draws the picture; 0 when the GPU's context is lost (nothing
-// drawn), else 1.
-EM_JS(int, zelvo_frame_put, (const void* rows, int width, int count, const void* colours), {
+// Puts count rows of the frame (width bytes each) into the frame texture from its row first on, unless
+// count is 0, and, unless null, the colour table (256 entries of 4 RGB565 words) into its own, and draws
+// the picture; 0 when the GPU's context is lost (nothing drawn), else 1.
+EM_JS(int, zelvo_frame_put, (const void* rows, int width, int first, int count, const void* colours), {
   const gl = Module.zelvoGl;
   if (gl.isContextLost()) return 0;
   if (colours) {
@@ -117,10 +118,21 @@ EM_JS(int, zelvo_frame_put, (const void* rows, int width, int count, const void*
     gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 4, 256, gl.RGB, gl.UNSIGNED_SHORT_5_6_5, new Uint16Array(HEAPU8.buffer, colours, 1024));
     gl.activeTexture(gl.TEXTURE0);
   }
-  gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, width, count, gl.LUMINANCE, gl.UNSIGNED_BYTE, new Uint8Array(HEAPU8.buffer, rows, width * count));
+  if (count) gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, first, width, count, gl.LUMINANCE, gl.UNSIGNED_BYTE, new Uint8Array(HEAPU8.buffer, rows, width * count));
   gl.drawArrays(gl.TRIANGLES, 0, 3);
   return 1;
 });
+
+// True when the count bytes at a and b differ (count a multiple of 16): compared 16 bytes at a time,
+// without an early end.
+bool BytesDiffer(const void* a, const void* b, size_t count) {
+  const auto* x = static_cast<const uint8_t*>(a);
+  const auto* y = static_cast<const uint8_t*>(b);
+  v128_t differ = wasm_i64x2_const(0, 0);
+  for (size_t i = 0; i < count; i += 16) differ = wasm_v128_or(differ, wasm_v128_xor(wasm_v128_load(x + i), wasm_v128_load(y + i)));
+  return wasm_v128_any_true(differ);
+}
+static_assert(kFrameWidth % 16 == 0 && sizeof(ColourTable) % 16 == 0);
 
 // The colour widened to 8 bits a channel, opaque; in little-endian memory R, G, B, A.
 uint32_t ToRgba(uint32_t rgb565) {
@@ -134,6 +146,7 @@ bool WebScreen::OpenCanvas(bool allowGl) {
   const int kind = zelvo_canvas_open(kScreenWidth, kScreenHeight, pixels_, allowGl ? 1 : 0, kFirstPictureLine, kShownRows);
   texture_ = kind == 2;
   coloursSent_ = false;
+  rowsSent_ = false;
   if (kind == 1) {
     for (uint32_t colour = 0; colour < 65536; ++colour) toRgba_[colour] = ToRgba(colour);
   }
@@ -170,10 +183,25 @@ FlipResult WebScreen::Flip() {
   if (texture_) {
     if (frame_ == nullptr) return FlipResult::kDone;   // no frame handed over: nothing new to show
     // The colour table changes seldom (at the start and the end): it goes to the GPU only then.
-    const bool newColours = !coloursSent_ || std::memcmp(&sentColours_, colours_, sizeof sentColours_) != 0;
+    const bool newColours = !coloursSent_ || BytesDiffer(&sentColours_, colours_, sizeof sentColours_);
     if (newColours) sentColours_ = *colours_;
     coloursSent_ = true;
-    const bool drawn = zelvo_frame_put(frame_->pixels + PixelOffset(kFirstShownRow, 0), kFrameWidth, kShownRows,
+    // The rows that changed since the last flip, from the first to the last of them; all of them the first
+    // time.
+    const uint8_t* shown = frame_->pixels + PixelOffset(kFirstShownRow, 0);
+    int first = 0;
+    int end = kShownRows;
+    if (rowsSent_) {
+      const auto rowDiffers = [&](int row) {
+        return BytesDiffer(shown + row * kFrameWidth, sentRows_ + row * kFrameWidth, kFrameWidth);
+      };
+      while (first < end && !rowDiffers(first)) ++first;
+      while (end > first && !rowDiffers(end - 1)) --end;
+    }
+    const size_t sentBytes = static_cast<size_t>(end - first) * kFrameWidth;
+    std::memcpy(sentRows_ + first * kFrameWidth, shown + first * kFrameWidth, sentBytes);
+    rowsSent_ = true;
+    const bool drawn = zelvo_frame_put(shown + first * kFrameWidth, kFrameWidth, first, end - first,
                                        newColours ? sentColours_.entries : nullptr) != 0;
     frame_ = nullptr;
     // A lost WebGL context (the GPU reset or taken away) hands the picture to the 2D canvas for good;

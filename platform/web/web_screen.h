@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "display/colour_table.h"
+#include "display/frame_blit.h"
 #include "platform/screen.h"
 #include "visuals/frame_buffer.h"
 
@@ -49,6 +50,10 @@ class WebScreen final : public Screen {
   const ColourTable* colours_ = nullptr;
   ColourTable sentColours_;          // what the GPU's colour table holds, once coloursSent_
   bool coloursSent_ = false;
+  // What the GPU's frame texture holds, once rowsSent_: a flip sends only the rows between the first
+  // and the last that changed (the bars, most frames; the bands and the text stay as they were).
+  uint8_t sentRows_[kShownRows * kFrameWidth] = {};
+  bool rowsSent_ = false;
   uint32_t framesShown_ = 0;
   bool open_ = false;
   bool texture_ = false;   // WebGL: the GPU does the blit
