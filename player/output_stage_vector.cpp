@@ -59,18 +59,17 @@ static_assert(Magnitude(kHighPass.a1) < (int64_t{1} << 32) && Magnitude(kA500Low
 // do. With `raised` = (base + 2^28 - 1) + last, the first sum made before `last` is known, both candidates
 // are summed at once and the sum's sign picks one (a blend by the sign bits): the recursion waits for one
 // addition and one blend between its product and its shift instead of a chain of four operations.
-// (The sign is passed through a barrier: seeing the blend's mask come from the sum, the compiler would
-// turn it into a compare into a mask register and a masked add, slower to give their result.)
+// (The blend is written out: seeing its mask come from the sum, the compiler turns it into a compare
+// into a mask register and a masked add, slower to give their result.)
 ZELVO_AVX512 __m128i PickBySign(__m128i sum, __m128i raised) {
-  __m128i sign = sum;
-  asm("" : "+v"(sign));
-  return _mm_castpd_si128(_mm_blendv_pd(_mm_castsi128_pd(sum), _mm_castsi128_pd(raised), _mm_castsi128_pd(sign)));
+  __m128i picked;
+  asm("vblendvpd %3, %2, %1, %0" : "=x"(picked) : "x"(sum), "x"(raised), "x"(sum));
+  return picked;
 }
 ZELVO_AVX512 __m256i PickBySign(__m256i sum, __m256i raised) {
-  __m256i sign = sum;
-  asm("" : "+v"(sign));
-  return _mm256_castpd_si256(
-      _mm256_blendv_pd(_mm256_castsi256_pd(sum), _mm256_castsi256_pd(raised), _mm256_castsi256_pd(sign)));
+  __m256i picked;
+  asm("vblendvpd %3, %2, %1, %0" : "=x"(picked) : "x"(sum), "x"(raised), "x"(sum));
+  return picked;
 }
 constexpr int64_t kBelowOne = (int64_t{1} << kFilterCoefficientBits) - 1;
 
