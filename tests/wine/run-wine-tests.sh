@@ -304,7 +304,8 @@ run_intro() {
   [ -n "$window" ]
 }
 
-# end_intro: ends an intro that did not come up (and all it started under Wine) and waits until it is gone.
+# end_intro: ends an intro that did not come up or did not quit (and all it started under Wine) and waits
+# until it is gone, so that nothing of it takes the keys, messages or sound meant for the next one.
 end_intro() {
   kill -KILL "$intro_pid" 2>/dev/null
   wait "$intro_pid" 2>/dev/null
@@ -321,7 +322,7 @@ quit_intro() {
   ended=$(date +%s%3N)
   if kill -0 "$intro_pid" 2>/dev/null; then
     fail "$1: still running 5 s after Esc"
-    kill "$intro_pid" 2>/dev/null
+    end_intro
     return
   fi
   wait "$intro_pid"
@@ -428,13 +429,24 @@ x86_64-w64-mingw32-g++-posix -O2 -static -o "$work/post_quit.exe" tests/wine/pos
   fail "trace: cannot build post_quit.exe"
 
 # traced_intro NAME: starts zelvo.exe under the trace (into $work/NAME.trace), waits for its window (the
-# trace slows Wine's start a great deal on a busy machine: a minute at most).
+# trace slows Wine's start a great deal on a busy machine: a minute at most). A take whose window does not
+# come is ended before a second one starts: left running, its window may come up later and take the next
+# check's WM_QUIT (post_quit.exe finds the window by its title).
 traced_intro() {
-  WINEDEBUG=+pid,+relay,+ddraw,+dsound,+loaddll wine "$exe" </dev/null >"$work/$1.log" 2>"$work/$1.trace" &
-  intro_pid=$!
-  pids+=($intro_pid)
-  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Zelvo!$' 2>/dev/null | head -n 1)
-  [ -n "$window" ]
+  local take
+  for take in 1 2; do
+    WINEDEBUG=+pid,+relay,+ddraw,+dsound,+loaddll wine "$exe" </dev/null >"$work/$1.log" 2>"$work/$1.trace" &
+    intro_pid=$!
+    pids+=($intro_pid)
+    window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Zelvo!$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] && return 0
+    end_intro
+    [ "$take" -eq 1 ] || break
+    echo "  ($1, take 1: no window within 60 s; once more)"
+    # Wine's server was ended with the take: the trace's list of functions is set again, to be sure.
+    wine reg add 'HKCU\Software\Wine\Debug' /v RelayInclude /t REG_SZ /d "$relay" /f >>"$work/reg.log" 2>&1
+  done
+  return 1
 }
 
 if traced_intro calls-esc; then
@@ -444,7 +456,7 @@ if traced_intro calls-esc; then
   quit_intro calls-esc
   check calls-esc- calls "$work/calls-esc.trace" "$image_size" 0
 else
-  fail "calls-esc: no window within 60 s"; tail -n 20 "$work/calls-esc.log"
+  fail "calls-esc: no window within 60 s, twice"; tail -n 20 "$work/calls-esc.log"
 fi
 
 if traced_intro calls-quit7; then
@@ -453,7 +465,7 @@ if traced_intro calls-quit7; then
   for _ in $(seq 100); do kill -0 "$intro_pid" 2>/dev/null || break; sleep 0.05; done
   if kill -0 "$intro_pid" 2>/dev/null; then
     fail "calls-quit7: still running 5 s after WM_QUIT"
-    kill "$intro_pid" 2>/dev/null
+    end_intro
   else
     wait "$intro_pid"
     code=$?
@@ -461,7 +473,7 @@ if traced_intro calls-quit7; then
   fi
   check calls-quit7- calls "$work/calls-quit7.trace" "$image_size" 7
 else
-  fail "calls-quit7: no window within 60 s"; tail -n 20 "$work/calls-quit7.log"
+  fail "calls-quit7: no window within 60 s, twice"; tail -n 20 "$work/calls-quit7.log"
 fi
 
 # --- 3. No sound server at all ----------------------------------------------------------------------
