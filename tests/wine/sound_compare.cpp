@@ -138,22 +138,77 @@ Disturbances CompareWithoutDisturbances(const Aligned& sound, size_t frames) {
 
 }  // namespace
 
-SoundComparison CompareSound(const std::vector<int16_t>& recording, const std::vector<int16_t>& reference,
-                             size_t frames, double threshold) {
-  constexpr long kMaxLag = 32;   // frames searched either side of the alignment
-  SoundComparison result;
-  const size_t recStart = FirstSound(recording);
-  const size_t refStart = FirstSound(reference);
-  result.recStart = recStart / 2;
-  const Aligned sound{recording.data() + recStart, (recording.size() - recStart) / 2, reference.data() + refStart,
-                      (reference.size() - refStart) / 2};
-  if (sound.recFrames < frames + kMaxLag || sound.refFrames < frames + kMaxLag) return result;
-  result.enoughSound = true;
+namespace {
+
+// The best lag within +-kMaxLag of the alignment, by the plain comparison.
+constexpr long kMaxLag = 32;
+void BestLag(const Aligned& sound, size_t frames, SoundComparison& result) {
   for (long lag = -kMaxLag; lag <= kMaxLag; ++lag) {
     const Correlation c = CompareAtLag(sound, frames, lag);
     if (lag == -kMaxLag || c.Score() > result.plain.Score()) {
       result.plain = c;
       result.lag = lag;
+    }
+  }
+}
+
+// The first frame after `from` (a frame index) within 30 seconds where the reference's first 1024 frames
+// of sound match the recording (score above 0.99); 0 when there is none. Wine's start may take seconds
+// after whatever sounded first. Each place is tried on 16 frames first, the whole stretch only where
+// those match.
+size_t FrameWhereSongStarts(const std::vector<int16_t>& recording, size_t from, const int16_t* ref,
+                            size_t refFrames) {
+  constexpr size_t kProbe = 1024;
+  constexpr size_t kFirst = 16;
+  constexpr size_t kSearch = 30 * 44100;
+  const size_t recFrames = recording.size() / 2;
+  if (refFrames < kProbe) return 0;
+  const auto score = [&](size_t start, size_t count) {
+    Correlation probe;
+    for (size_t t = 0; t < count; ++t) {
+      probe.Add(recording[2 * (start + t)], ref[2 * t]);
+      probe.Add(recording[2 * (start + t) + 1], ref[2 * t + 1]);
+    }
+    return probe.Score();
+  };
+  for (size_t start = from + 1; start <= from + kSearch && start + kProbe <= recFrames; ++start) {
+    if (score(start, kFirst) > 0.9 && score(start, kProbe) > 0.99) return start;
+  }
+  return 0;
+}
+
+}  // namespace
+
+SoundComparison CompareSound(const std::vector<int16_t>& recording, const std::vector<int16_t>& reference,
+                             size_t frames, double threshold) {
+  SoundComparison result;
+  const size_t recStart = FirstSound(recording);
+  const size_t refStart = FirstSound(reference);
+  result.recStart = recStart / 2;
+  const auto aligned = [&](size_t start) {
+    return Aligned{recording.data() + start, (recording.size() - start) / 2, reference.data() + refStart,
+                   (reference.size() - refStart) / 2};
+  };
+  Aligned sound = aligned(recStart);
+  if (sound.recFrames < frames + kMaxLag || sound.refFrames < frames + kMaxLag) return result;
+  result.enoughSound = true;
+  BestLag(sound, frames, result);
+  if (result.plain.Score() < threshold) {
+    // Something other than the song may have come first (a click as the stream connected, the end of an
+    // earlier stream still in the sink): the song is looked for by its own first frames.
+    const size_t songStart = FrameWhereSongStarts(recording, recStart / 2, sound.ref, sound.refFrames);
+    if (songStart != 0) {
+      const Aligned later = aligned(2 * songStart);
+      SoundComparison again;
+      if (later.recFrames >= frames + kMaxLag) {
+        BestLag(later, frames, again);
+        if (again.plain.Score() > result.plain.Score()) {
+          sound = later;
+          result.recStart = songStart;
+          result.plain = again.plain;
+          result.lag = again.lag;
+        }
+      }
     }
   }
   if (result.plain.Score() < threshold) {

@@ -35,7 +35,8 @@ struct Disturbances {
 
 struct SoundComparison {
   bool enoughSound = false;  // both have the span of frames (and a little more) from their first sound
-  size_t recStart = 0;       // first non-silent frame of the recording
+  size_t recStart = 0;       // where the song starts in the recording: its first non-silent frame, or
+                             // where the song's own first frames are found when something came before it
   Correlation plain;         // the recording against the reference at the best lag
   long lag = 0;              // frames, within +-32 of the alignment
   bool disturbancesChecked = false;   // the plain comparison failed, so the second one ran

@@ -48,6 +48,27 @@ TEST(SoundCompare, ARecordingOfTheSongAfterSilenceMatchesByteForByte) {
   EXPECT_FALSE(result.disturbancesChecked);
 }
 
+// Something before the song (a click as the stream connects, the end of an earlier stream still playing
+// in the sink) must not move the alignment off the song.
+TEST(SoundCompare, SoundBeforeTheSongDoesNotMoveTheAlignment) {
+  const std::vector<int16_t> song = Song(3 * kSpan);
+  const std::vector<int16_t> other = Song(3000, 777);
+  const struct { const char* what; std::vector<int16_t> recording; size_t songFrame; } cases[] = {
+      {"a click", Join({Silence(1000), std::vector<int16_t>{300, -200}, Silence(4000), song}), 5001},
+      {"another stream's end", Join({other, Silence(2000), song}), 5000},
+      {"another stream's end running into the song", Join({other, song}), 3000},
+      {"a click seconds before the song", Join({std::vector<int16_t>{300, -200}, Silence(6 * 44100), song}),
+       6 * 44100 + 1},
+  };
+  for (const auto& c : cases) {
+    const SoundComparison result = CompareSound(c.recording, song, kSpan, 0.95);
+    EXPECT_TRUE(result.Matches(0.95)) << c.what;
+    EXPECT_EQ(result.recStart, c.songFrame) << c.what;
+    EXPECT_TRUE(result.plain.ByteExact()) << c.what;
+    EXPECT_FALSE(result.disturbancesChecked) << c.what;
+  }
+}
+
 TEST(SoundCompare, UnderrunsAndDropsAreTakenOutAndCounted) {
   const std::vector<int16_t> song = Song(3 * kSpan);
   struct Case {
