@@ -312,7 +312,11 @@ bool VectorOutputAvailable() {
          __builtin_cpu_supports("avx512dq");
 }
 
+namespace {
+// True where the full 64-bit vector multiply gives its result as quickly as a 32-bit one (AMD's
+// processors), so the recursions use it; elsewhere they split each product into two 32-bit ones.
 bool VectorMultiplyIsQuick() { return __builtin_cpu_is("amd"); }
+}  // namespace
 
 void ProcessFramesVector(OutputStage& stage, const MixFrame* sums, int frames, int16_t* out) {
   const bool stereo = stage.sameWeight != (int64_t{1} << kStereoWeightBits);
@@ -328,7 +332,6 @@ void ProcessFramesVector(OutputStage& stage, const MixFrame* sums, int frames, i
 #else
 
 bool VectorOutputAvailable() { return false; }
-bool VectorMultiplyIsQuick() { return false; }
 void ProcessFramesVector(OutputStage&, const MixFrame*, int, int16_t*) {}
 
 #endif

@@ -10,10 +10,6 @@ namespace zelvo {
 // True when this processor runs ProcessFramesVector (checked at every call: cheap, and no lock).
 bool VectorOutputAvailable();
 
-// True where the full 64-bit vector multiply gives its result as quickly as a 32-bit one (AMD's
-// processors), so the recursions use it; elsewhere they split each product into two 32-bit ones.
-bool VectorMultiplyIsQuick();
-
 // Separation, filters, LED, gain and clipping of `frames` sums, as the scalar one-pass loop does them.
 // Only when VectorOutputAvailable().
 void ProcessFramesVector(OutputStage& stage, const MixFrame* sums, int frames, int16_t* out);
