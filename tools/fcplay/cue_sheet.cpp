@@ -36,15 +36,22 @@ std::string CueSheetText(const CueSheet& sheet) {
   if (!sheet.performer.empty()) text += "PERFORMER " + Quoted(sheet.performer) + "\n";
   text += "TITLE " + Quoted(sheet.title) + "\n";
   text += "FILE " + Quoted(sheet.fileName) + " " + sheet.fileType + "\n";
-  text += "  TRACK 01 AUDIO\n";
-  text += "    TITLE " + Quoted(sheet.title) + "\n";
-  if (!sheet.performer.empty()) text += "    PERFORMER " + Quoted(sheet.performer) + "\n";
-  if (sheet.silenceFirst) text += "    INDEX 00 00:00:00\n";
-  for (size_t i = 0; i < sheet.stepFrames.size() && i < kMaxCueIndexes; ++i) {
+  for (size_t i = 0; i < sheet.tracks.size() && i < kMaxCueTracks; ++i) {
     char line[48];
-    std::snprintf(line, sizeof line, "    INDEX %02zu %s\n", i + 1, CueTime(sheet.stepFrames[i]).c_str());
+    std::snprintf(line, sizeof line, "  TRACK %02zu AUDIO\n", i + 1);
     text += line;
+    text += "    TITLE " + Quoted(sheet.tracks[i].title) + "\n";
+    if (!sheet.performer.empty()) text += "    PERFORMER " + Quoted(sheet.performer) + "\n";
+    if (i == 0 && sheet.silenceFirst) text += "    INDEX 00 00:00:00\n";
+    text += "    INDEX 01 " + CueTime(sheet.tracks[i].startFrame) + "\n";
   }
+  return text;
+}
+
+std::string StepTrackTitle(uint64_t step, const uint8_t (&patterns)[4]) {
+  char text[64];
+  std::snprintf(text, sizeof text, "Step %llu: patterns %02u %02u %02u %02u", static_cast<unsigned long long>(step),
+                unsigned{patterns[0]}, unsigned{patterns[1]}, unsigned{patterns[2]}, unsigned{patterns[3]});
   return text;
 }
 

@@ -171,7 +171,7 @@ int ParseFcplayOptions(int argc, char** argv, FcplayOptions& options) {
   app.add_flag("--split-steps", options.splitSteps,
                "one file per sequence step: FILE-step00.EXT, FILE-step01.EXT ... (default off)")
       ->group(output);
-  app.add_flag("--cue", options.cue, "write FILE.cue beside FILE, an INDEX per sequence step (default off)")
+  app.add_flag("--cue", options.cue, "write FILE.cue beside FILE, a TRACK per sequence step (default off)")
       ->group(output);
   app.add_option("--export-module", options.exportPath, "write the intro's song as an FC14 file")
       ->type_name("FILE")->group(output);

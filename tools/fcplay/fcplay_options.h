@@ -53,7 +53,7 @@ struct FcplayOptions {
   std::string exportPath;
   bool introLoopSplit = false;        // FILE-intro.EXT and FILE-loop.EXT
   bool splitSteps = false;            // FILE-step00.EXT ... one per sequence step
-  bool cue = false;                   // FILE.cue with an INDEX per sequence step
+  bool cue = false;                   // FILE.cue with a TRACK per sequence step
   // Information
   bool info = false;
   bool json = false;

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "player/decibel_gain.h"
+#include "player/pattern_rows.h"
 #include "tools/common/system_calls.h"
 #include "tools/fcplay/cue_sheet.h"
 #include "tools/fcplay/loudness_meter.h"
@@ -387,11 +388,19 @@ int RenderOne(const PlaylistEntry& entry, const FcplayOptions& options, const st
     }
     sheet.comment = "fcplay " ZELVO_VERSION;
     sheet.silenceFirst = layout.silent != 0;
-    sheet.stepFrames = stepFrames;
-    if (sheet.silenceFirst) sheet.stepFrames[0] = layout.silent;
-    if (sheet.stepFrames.size() > kMaxCueIndexes && !options.quiet) {
-      std::fprintf(stderr, "fcplay: %s: a CUE track holds 99 indexes: the %zu steps after them are left out\n",
-                   target.c_str(), sheet.stepFrames.size() - kMaxCueIndexes);
+    SongPatterns patterns;
+    patterns.Load(entry.bytes.data(), entry.bytes.size());
+    const uint32_t steps = std::max<uint32_t>(1, patterns.Steps());
+    for (size_t i = 0; i < stepFrames.size(); ++i) {
+      const StepHeading heading = patterns.Heading(static_cast<uint32_t>(stepNumbers[i] % steps));
+      const uint8_t voices[4] = {heading.voices[0].pattern, heading.voices[1].pattern, heading.voices[2].pattern,
+                                 heading.voices[3].pattern};
+      // The first track starts with the song, after the intro's silence (its INDEX 00).
+      sheet.tracks.push_back({i == 0 ? layout.silent : stepFrames[i], StepTrackTitle(stepNumbers[i], voices)});
+    }
+    if (sheet.tracks.size() > kMaxCueTracks && !options.quiet) {
+      std::fprintf(stderr, "fcplay: %s: a CUE sheet holds 99 tracks: the %zu steps after them are left out\n",
+                   target.c_str(), sheet.tracks.size() - kMaxCueTracks);
     }
     failed = CuePath(target);
     const std::string text = CueSheetText(sheet);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "replayer/fc14_format.h"
 #include "tests/support/fc14_image.h"
 #include "tests/tools/fcplay/bs1770_meter.h"
 #include "tests/tools/fcplay/fcplay_run.h"
@@ -259,8 +260,9 @@ TEST_F(FcplayLibraries, TheIntroAndLoopSplitPlaysAsTheTwoPassRender) {
   EXPECT_EQ(std::stoull(tags.at("LOOPLENGTH")) * 2, loop.size());
 }
 
-TEST_F(FcplayLibraries, StepFilesPutTogetherAreTheRenderAndTheCueSheetIndexesEachStep) {
+TEST_F(FcplayLibraries, StepFilesPutTogetherAreTheRenderAndTheCueSheetHasATrackPerStep) {
   // The embedded song has 16 sequence steps; two passes from step 3 hold steps 3 to 31.
+  ASSERT_EQ(RunFcplay("--export-module " + Path("song.fc14")).status, 0);
   for (const char* ext : {"raw", "wav", "flac"}) {
     SCOPED_TRACE(ext);
     const std::string args = std::string(" --loops 2 --start 3 --intro-start --stereo 70");
@@ -283,22 +285,30 @@ TEST_F(FcplayLibraries, StepFilesPutTogetherAreTheRenderAndTheCueSheetIndexesEac
         std::string(ext) == "raw" ? RawSamples(Path("whole.raw")) : DecodedSamples(Path(std::string("whole.") + ext));
     EXPECT_TRUE(joined == whole);
 
-    // The sheet: INDEX 00 for the intro's silence, then one INDEX per step at its nearest CD frame.
+    // The sheet: a track per step, titled with the step and the patterns its entry gives the four voices,
+    // INDEX 01 at the step's nearest CD frame; the first track also has INDEX 00 for the intro's silence.
     const std::vector<uint8_t> cueBytes = FileBytes(Path("whole.cue"));
     const std::string cue(cueBytes.begin(), cueBytes.end());
     EXPECT_NE(cue.find(std::string("FILE \"whole.") + ext + "\" " + (std::string(ext) == "raw" ? "BINARY" : "WAVE")),
               std::string::npos) << cue;
-    EXPECT_NE(cue.find("TRACK 01 AUDIO"), std::string::npos);
-    EXPECT_NE(cue.find("INDEX 00 00:00:00"), std::string::npos);
+    const std::vector<uint8_t> module = FileBytes(Path("song.fc14"));
     starts[0] = kIntroSilence;   // the first step begins after the silence
+    std::string expected;
     for (size_t i = 0; i < starts.size(); ++i) {
+      const size_t step = 3 + i;
+      const uint8_t* entry = module.data() + kSequenceStart + (step % 16) * kSequenceEntryBytes;
       const uint64_t cd = (starts[i] + 294) / 588;
-      char line[64];
-      std::snprintf(line, sizeof line, "INDEX %02zu %02llu:%02llu:%02llu\n", i + 1,
-                    static_cast<unsigned long long>(cd / 4500), static_cast<unsigned long long>(cd / 75 % 60),
-                    static_cast<unsigned long long>(cd % 75));
-      EXPECT_NE(cue.find(line), std::string::npos) << line << cue;
+      char lines[160];
+      std::snprintf(lines, sizeof lines,
+                    "  TRACK %02zu AUDIO\n    TITLE \"Step %zu: patterns %02u %02u %02u %02u\"\n%s"
+                    "    INDEX 01 %02llu:%02llu:%02llu\n",
+                    i + 1, step, unsigned{entry[0]}, unsigned{entry[3]}, unsigned{entry[6]}, unsigned{entry[9]},
+                    i == 0 ? "    INDEX 00 00:00:00\n" : "", static_cast<unsigned long long>(cd / 4500),
+                    static_cast<unsigned long long>(cd / 75 % 60), static_cast<unsigned long long>(cd % 75));
+      expected += lines;
     }
+    EXPECT_NE(cue.find(expected), std::string::npos) << expected << cue;
+    EXPECT_EQ(cue.find("TRACK 30"), std::string::npos) << cue;
   }
 }
 
