@@ -91,11 +91,11 @@ std::string ColouredCell(const std::string& cell, const ViewStyle& style) {
   return out;
 }
 
-// One voice's meter, note and instrument, as the compact block writes them; beside the pattern rows
-// the note is named as the rows name it.
-std::string VoiceText(int v, const ViewVoice& voice, int meterWidth, const ViewStyle& style, bool rowNames) {
+// One voice's meter, note and instrument, as the compact block writes them; the note is named as the
+// pattern rows and the text form name it.
+std::string VoiceText(int v, const ViewVoice& voice, int meterWidth, const ViewStyle& style) {
   const std::string instrument = voice.note == 0 ? std::string("  ") : Format("%02X", voice.instrument);
-  const std::string note = rowNames ? PatternNoteName(voice.note) : NoteName(voice.note);
+  const std::string note = PatternNoteName(voice.note);
   return Format("  %d |", v + 1) + LevelMeter(voice.muted ? 0 : voice.level, meterWidth, style.utf8) + "| " + note +
          " " + instrument + (voice.muted ? "  muted" : "");
 }
@@ -108,12 +108,6 @@ ViewStyle ChooseViewStyle(bool noColorSet, const char* term, const char* codeset
   style.colour = style.attributes && !noColorSet;
   style.utf8 = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
   return style;
-}
-
-std::string NoteName(uint8_t note) {
-  static constexpr const char* kNames[12] = {"C-", "C#", "D-", "D#", "E-", "F-", "F#", "G-", "G#", "A-", "A#", "B-"};
-  if (note == 0) return "---";
-  return Format("%s%u", kNames[note % 12], static_cast<unsigned>(note / 12));
 }
 
 std::string FormatTime(uint64_t frames) {
@@ -153,7 +147,7 @@ std::vector<std::string> FormatView(const ViewFacts& facts, const ViewStyle& sty
                          passes.c_str(), facts.volumePercent, facts.paused ? "  paused" : ""));
   lines.push_back(Format("stereo %u%%  filter %s  LED %s", facts.stereoPercent, facts.filter.c_str(),
                          facts.led ? "on" : "off"));
-  for (int v = 0; v < 4; ++v) lines.push_back(VoiceText(v, facts.voices[v], kMeterWidth, style, false));
+  for (int v = 0; v < 4; ++v) lines.push_back(VoiceText(v, facts.voices[v], kMeterWidth, style));
   for (const char* help : kKeyHelp) lines.push_back(help);
   return lines;
 }
@@ -200,7 +194,7 @@ std::vector<std::string> FormatPatternView(const ViewFacts& facts, const Pattern
       }
     }
     if (current) line += on(kReverseOff);
-    if (i < 4) line += VoiceText(static_cast<int>(i), facts.voices[i], meterWidth, style, true);
+    if (i < 4) line += VoiceText(static_cast<int>(i), facts.voices[i], meterWidth, style);
     lines.push_back(line);
   }
   for (const char* help : kKeyHelp) lines.push_back(help);

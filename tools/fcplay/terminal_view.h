@@ -59,8 +59,6 @@ ViewStyle ChooseViewStyle(bool noColorSet, const char* term, const char* codeset
 constexpr size_t kPatternViewColumns = 80;
 constexpr size_t kPatternViewRows = 24;
 
-// "C-1", "C#1", ... by period index (index 12 is the 856 of C-1, the octave below it C-0); "---" for 0.
-std::string NoteName(uint8_t note);
 // "m:ss.t" for a number of 44100 Hz frames (tenths cut, not rounded).
 std::string FormatTime(uint64_t frames);
 // A bar of `width` columns on a decibel scale: 36 dB below full scale is empty, 32767 is full. ASCII:

@@ -11,15 +11,6 @@
 namespace zelvo {
 namespace {
 
-TEST(TerminalView, NoteNamesByPeriodIndex) {
-  const struct {
-    uint8_t note;
-    const char* name;
-  } cases[] = {{0, "---"}, {1, "C#0"}, {11, "B-0"}, {12, "C-1"}, {13, "C#1"}, {24, "C-2"}, {47, "B-3"},
-               {60, "C-5"}, {127, "G-10"}};
-  for (const auto& c : cases) EXPECT_EQ(NoteName(c.note), c.name) << int{c.note};
-}
-
 TEST(TerminalView, TimesAreMinutesSecondsAndTenthsCut) {
   const struct {
     uint64_t frames;
@@ -71,10 +62,10 @@ TEST(TerminalView, BlockShowsPlaceStepTimeVoicesAndKeys) {
       "fcplay  song.fc14  [2/3]",
       "step  12/40  row  7  0:23.4 / 0:51.2  pass 1/2  volume 80%",
       "stereo 100%  filter none  LED off",
-      "  1 |################| C-3 05",
+      "  1 |################| C-5 05",   // the notes named as the pattern view and the text form name them
       "  2 |                | ---   ",
-      "  3 |                | C#2 1C  muted",
-      "  4 |                | C-1 01",
+      "  3 |                | C#4 1C  muted",
+      "  4 |                | C-3 01",
       "space pause  left/right step  ,/. shift+left/right 5 s  up/down volume",
       "n/p module  1-4 mute  s stereo  f filter  l LED  v view  q quit",
   };
