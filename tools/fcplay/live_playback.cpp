@@ -110,7 +110,8 @@ class Session {
       // While the stream waits to play the player anew, the player is where the song is heard.
       const HeardTick heard = replay_ ? PlayerTick(player) : stream_.Heard();
       if (heard.known) heard_ = heard;
-      if (!paused_ && heard.known && heard.ended) return ModuleEnd::kEnded;
+      // A paused song ends only when a seek took it past its end.
+      if (heard.known && heard.ended && (!paused_ || replay_)) return ModuleEnd::kEnded;
       Draw(false);
       PublishMpris(player);
       if (const ModuleEnd end = Wait(player); end != ModuleEnd::kEnded) return end;
@@ -231,7 +232,6 @@ class Session {
             key == PlayerKey::kNextStep ? step + 1 : (step > 0 ? step - 1 : 0);
         HoldToMove();
         player.SeekToStep(target);
-        paused_ = false;
         NotifySeeked(player);
         break;
       }
@@ -279,7 +279,7 @@ class Session {
   }
 
   // Moves `frames` on (or back) from where keys act, exactly: back stops at the song's start, on past its
-  // end ends it. The sound plays on from there.
+  // end ends it. The sound goes on from there, or stays paused there.
   void SeekBy(SongPlayer& player, int64_t frames) {
     const uint64_t frame = KeyPlace(player).frame;
     const uint64_t end = player.TotalFrames();
@@ -295,7 +295,6 @@ class Session {
   void SeekTo(SongPlayer& player, uint64_t frame) {
     HoldToMove();
     player.SeekToFrame(frame);
-    paused_ = false;
     NotifySeeked(player);
   }
 

@@ -7,7 +7,7 @@
                shell: pause, seek, mute, volume, Esc, q, n and p, Ctrl-C, SIGTERM, SIGHUP, Ctrl-Z and fg; the
                terminal settings afterwards (and while suspended) equal those before. view: the pattern
                view, a burst of arrows, resizes and v. burst: every key of a
-               burst counts (steps and 5 s seeks add up). seek-end: 5 s on past the end ends the song. sound-keys: s, f and l cycle from the command
+               burst counts (steps and 5 s seeks add up) and a pause holds over them. seek-end: 5 s on past the end ends the song, paused too. sound-keys: s, f and l cycle from the command
                line's values, the block shows them, and the sound after the change is a render with them
   playlist     to a pipe one line per module, a rejected module skipped with exit code 1; --quiet; M3U
                lists, --shuffle and --repeat-list
@@ -334,8 +334,8 @@ def time_text(tenths):
 
 
 def burst_case(shell):
-    """Bursts of keys in one write, each ended by space so that the place they reach holds still on screen;
-    every key of a burst moves on from where the one before it left the song."""
+    """Bursts of keys in one write while paused: every key of a burst moves on from where the one before it
+    left the song, and the song stays paused where they lead, as players keep a pause over a seek."""
     shell.read_for(0.6)
     shell.send(b" ")
     step, tenths = paused_place(shell.expect(PAUSED, "space pauses"))
@@ -355,7 +355,7 @@ def burst_case(shell):
     ]
     for what, keys, lead in cases:
         want_step, want_tenths = lead(step, tenths)
-        shell.send(keys + b" ")
+        shell.send(keys)
         step_text = str(want_step) if want_step is not None else r"\d+"
         time_pattern = re.escape(time_text(want_tenths)) if want_tenths is not None else r"\d+:\d\d\.\d"
         pattern = rf"step +({step_text})/\d+ +row +\d+ +({time_pattern}) / [^\n]*paused"
@@ -415,8 +415,8 @@ def view_case(shell):
     shell.send(b" ")
     step = int(shell.expect(PAUSED, "space pauses").group(1))
     expect_view(step, "paused")
-    shell.send(b"\x1b[C" * 3 + b" ")
-    shell.expect(rf"step +{step + 3}/\d+ [^\n]*paused", "three Right arrows in one burst")
+    shell.send(b"\x1b[C" * 3)
+    shell.expect(rf"step +{step + 3}/\d+ [^\n]*paused", "three Right arrows in one burst, still paused")
     expect_view(step + 3, "after the burst")
     # 30 lines: 29 drawn, 23 of them rows; 40 lines: 33 rows.
     for size, rows in (((20, 70), 0), ((40, 120), 33), ((24, 80), 17), ((23, 80), 0), ((30, 79), 0)):
@@ -598,9 +598,7 @@ def terminal_case():
             shell.send(b" ")
             shell.expect(PAUSED, "space pauses")
             shell.send(b".")
-            shell.expect(r"step +\d+/\d+ +row +\d+ +0:0[5-7]\.\d", ". moves 5 s on")
-            shell.send(b" ")
-            shell.expect(PAUSED, "space pauses again")
+            shell.expect(r"step +\d+/\d+ +row +\d+ +0:0[5-7]\.\d / [^\n]*paused", ". moves 5 s on, still paused")
             shell.send(b"..")
             shell.finish(0)
         elif CASE == "seek-sound":
@@ -770,10 +768,14 @@ def mpris_case():
                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         others.append(monitor)
         read_until(monitor.stdout.fileno(), r"is owned by", 10, "the signal monitor")
-        ctl("position", "10")   # SetPosition: plays on from there
+        ctl("position", "10")   # SetPosition: the pause holds, at the new place
         read_until(monitor.stdout.fileno(), r"Player\.Seeked \(int64 10000000,\)", 10, "the Seeked signal")
-        expect("SetPosition", lambda: float(ctl("position")), lambda v: 10.0 <= v < 11.5)
-        expect("plays on after the seek", lambda: ctl("status"), lambda v: v == "Playing")
+        expect("SetPosition", lambda: float(ctl("position")), lambda v: v == 10.0)
+        time.sleep(0.5)
+        if ctl("status") != "Paused" or float(ctl("position")) != 10.0:
+            fail(f"SetPosition while paused: {ctl('status')} at {ctl('position')}, not paused at 10 s")
+        ctl("play")
+        expect("plays on from there", lambda: ctl("status"), lambda v: v == "Playing")
         time.sleep(1.5)
         ctl("position", "5+")   # Seek
         expect("Seek 5 s on", lambda: float(ctl("position")), lambda v: 16.0 <= v < 19.0)
