@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "assets/song/embedded_song.h"
+#include "assets/song/song_waveforms.h"
 #include "fc14text/song_module_builder.h"
 
 namespace zelvo::fcplay {
@@ -32,7 +33,7 @@ bool ReadPlaylistEntry(const std::string& path, PlaylistEntry& entry, std::strin
       problem = "is a directory";
       return false;
     }
-    ModuleBuild built = BuildModuleFromSource(path);
+    ModuleBuild built = BuildModuleFromSource(path, &kSongWaveformCode);
     if (!built.ok) {
       problem = built.error;   // "patterns.txt:12:7: expected ..."
       return false;
