@@ -637,7 +637,6 @@ class Decompiler {
 DecompiledSong DecompileModule(const uint8_t* image, size_t size) {
   const ModuleCheck check = CheckModule(image, size);
   if (!check.ok) throw SongSourceError(check.problem);
-  if (size > kFc14LargestImageBytes) throw SongSourceError("larger than 16 MiB: not taken apart");
   Decompiler decompiler(image, size);
   DecompiledSong song = decompiler.Run();
 

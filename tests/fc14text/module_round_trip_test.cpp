@@ -250,7 +250,7 @@ TEST(ModuleBuilder, WaveformFilesAndLayoutMistakesNameTheirLine) {
       {"sample 0 4 0 1 s.raw\nbytes 2 00\n", "layout.txt:2:1: the bytes at 0x2 gives byte 0x2 another value than the header there"},
       {"sample 0 4 0 1 s.raw\nbytes 0x300 07\nbytes 0x300 08\n",
        "layout.txt:3:1: the bytes at 0x300 gives byte 0x300 another value than the bytes at 0x300 there"},
-      {"sample 0 4 0 1 s.raw\nfill 0x3FFFFFF 2 00\n", "layout.txt:1:1: the module would be larger than 16 MiB"},
+      {"sample 0 4 0 1 s.raw\nfill 0x3FFFFFF 2 00\n", "layout.txt:1:1: the module would be larger than 1 MiB"},
       {"sample 0 40000 0 1 s.raw\n", "layout.txt:1:20: s.raw gives 8 bytes for sample 0, its length needs 80000"},
       {"wavetables 0..79 200\nsample 0 4 0 1 s.raw\n", "layout.txt:1:1: wavetable 0 names no file"},
   };
