@@ -86,38 +86,29 @@ void FillSongWaveforms(SongSource& song, const SourceFileReader& files, const Wa
   }
   if (!fromCode) return;
   // What has no file comes from the waveform code that the program carries: the code of the folder.
+  const char* const noCode = !files(kWaveformCode) ? "the folder has no waveforms.cpp"
+                             : code == nullptr      ? "this program runs no waveforms.cpp"
+                                                    : nullptr;
+  if (noCode != nullptr) {
+    for (size_t i = 0; i < kSampleCount; ++i) {
+      if (song.sampleOrigins[i].file.empty() && SampleRoom(song.samples[i].length) != 0) {
+        throw SongSourceError(song.sampleOrigins[i].origin + ": sample " + std::to_string(i) + " names no file and " +
+                              noCode + "; expected a file name (.wav or .raw) after the repeat length");
+      }
+    }
+    for (size_t i = 0; i < kWavetableCount; ++i) {
+      if (song.wavetableOrigins[i].file.empty() && WavetableRoom(song.wavetableLengths[i]) != 0) {
+        throw SongSourceError(song.wavetableOrigins[i].origin + ": wavetable " + std::to_string(i) + " names no file and " +
+                              noCode + "; expected a file name (.wav or .raw) after the length");
+      }
+    }
+  }
   SongSource synthesised = song;
   for (size_t i = 0; i < kSampleCount; ++i) {
     if (!song.sampleOrigins[i].file.empty()) synthesised.samples[i] = {};
   }
   for (size_t i = 0; i < kWavetableCount; ++i) {
     if (!song.wavetableOrigins[i].file.empty()) synthesised.wavetableLengths[i] = 0;
-  }
-  for (size_t i = 0; i < kSampleCount; ++i) {
-    if (song.sampleOrigins[i].file.empty() && SampleRoom(song.samples[i].length) != 0 && !files(kWaveformCode)) {
-      throw SongSourceError(song.sampleOrigins[i].origin + ": sample " + std::to_string(i) +
-                            " names no file and the folder has no waveforms.cpp; expected a file name (.wav or .raw) after the repeat length");
-    }
-  }
-  for (size_t i = 0; i < kWavetableCount; ++i) {
-    if (song.wavetableOrigins[i].file.empty() && WavetableRoom(song.wavetableLengths[i]) != 0 && !files(kWaveformCode)) {
-      throw SongSourceError(song.wavetableOrigins[i].origin + ": wavetable " + std::to_string(i) +
-                            " names no file and the folder has no waveforms.cpp; expected a file name (.wav or .raw) after the length");
-    }
-  }
-  if (code == nullptr) {
-    for (size_t i = 0; i < kSampleCount; ++i) {
-      if (song.sampleOrigins[i].file.empty() && SampleRoom(song.samples[i].length) != 0) {
-        throw SongSourceError(song.sampleOrigins[i].origin + ": sample " + std::to_string(i) +
-                              " names no file and this program runs no waveforms.cpp; expected a file name (.wav or .raw) after the repeat length");
-      }
-    }
-    for (size_t i = 0; i < kWavetableCount; ++i) {
-      if (song.wavetableOrigins[i].file.empty() && WavetableRoom(song.wavetableLengths[i]) != 0) {
-        throw SongSourceError(song.wavetableOrigins[i].origin + ": wavetable " + std::to_string(i) +
-                              " names no file and this program runs no waveforms.cpp; expected a file name (.wav or .raw) after the length");
-      }
-    }
   }
   SynthesiseSongWaveforms(synthesised, *code);
   for (size_t i = 0; i < kSampleCount; ++i) {
