@@ -128,8 +128,8 @@ std::vector<uint8_t> WriteFc14Image(const SongSource& song) {
   for (const LooseBytes& loose : layout.looseBytes) {
     if (loose.offset + uint64_t{loose.bytes.size()} > size) size = loose.offset + uint64_t{loose.bytes.size()};
   }
-  if (size > kFc14LargestImageBytes) {
-    throw SongSourceError("layout.txt:1:1: the module would be larger than 16 MiB (" + std::to_string(size) + " bytes)");
+  if (size > kLargestModuleBytes) {
+    throw SongSourceError("layout.txt:1:1: the module would be larger than 1 MiB (" + std::to_string(size) + " bytes)");
   }
 
   ImageMap image(static_cast<size_t>(size));

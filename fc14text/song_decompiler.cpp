@@ -12,10 +12,10 @@
 #include <set>
 #include <stdexcept>
 
-#include "player/pattern_rows.h"
 #include "replayer/module_loader.h"
 #include "fc14text/fc14_image_writer.h"
 #include "fc14text/macro_commands.h"
+#include "fc14text/pattern_row_writer.h"
 #include "fc14text/song_module_builder.h"
 #include "fc14text/song_source.h"
 #include "fc14text/waveform_file.h"
@@ -637,7 +637,6 @@ class Decompiler {
 DecompiledSong DecompileModule(const uint8_t* image, size_t size) {
   const ModuleCheck check = CheckModule(image, size);
   if (!check.ok) throw SongSourceError(check.problem);
-  if (size > kFc14LargestImageBytes) throw SongSourceError("larger than 16 MiB: not taken apart");
   Decompiler decompiler(image, size);
   DecompiledSong song = decompiler.Run();
 

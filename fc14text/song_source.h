@@ -16,7 +16,6 @@ namespace zelvo {
 // One pattern or one macro: the entries of the pattern table and of both macro tables are one size.
 constexpr int kFc14TableBytes = kPatternBytes;
 static_assert(kPatternBytes == kMacroBytes);
-constexpr uint32_t kFc14LargestImageBytes = 16u << 20;   // 16 MiB: far beyond any module (fcplay reads no more)
 
 struct SampleDefinition {
   uint16_t length = 0;        // in words

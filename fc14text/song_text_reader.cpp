@@ -244,7 +244,9 @@ void ParseLayout(const std::string& text, SongSource& song) {
       if (w.size() != 4) at.Fail(w[0], "expected 'fill OFFSET COUNT HH'");
       const uint32_t offset = ParseOffset(at, w[1]);
       const uint32_t count = ParseOffset(at, w[2]);
-      if (count == 0 || count > kFc14LargestImageBytes) at.Fail(w[2], "expected a count from 1 to 16777216, found '" + w[2].text + "'");
+      if (count == 0 || count > kLargestModuleBytes) {
+        at.Fail(w[2], "expected a count from 1 to " + std::to_string(kLargestModuleBytes) + ", found '" + w[2].text + "'");
+      }
       const uint8_t value = ParseHexByte(at, w[3]);
       song.layout.looseBytes.push_back(LooseBytes{offset, std::vector<uint8_t>(count, value), at.Here(w[0])});
     } else {

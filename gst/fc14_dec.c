@@ -13,8 +13,6 @@ GST_DEBUG_CATEGORY_STATIC(fc14dec_debug);
 /* Frames per pushed buffer: 200 ms, one block of the intro's sound stream. */
 #define FRAMES_PER_BUFFER 8820
 #define BYTES_PER_FRAME 4
-/* The largest input taken as a module: any module the replayer can hold is far smaller. */
-#define MAX_MODULE_BYTES (16u << 20)
 
 #define DEFAULT_LOOPS 1
 #define DEFAULT_STEREO 100
@@ -288,10 +286,10 @@ static GstFlowReturn fc14dec_chain(GstPad* pad, GstObject* parent, GstBuffer* bu
     return GST_FLOW_EOS;
   }
   const gsize size = gst_buffer_get_size(buffer);
-  if (size > MAX_MODULE_BYTES - dec->module->len) {
+  if (size > ZELVO_FC14_LARGEST_MODULE_BYTES - dec->module->len) {   /* read no further */
     gst_buffer_unref(buffer);
     dec->complete = TRUE;   /* what came so far is no module to play */
-    GST_ELEMENT_ERROR(dec, STREAM, DECODE, ("FC14 module rejected: larger than 16 MiB, too large for an FC14 module"),
+    GST_ELEMENT_ERROR(dec, STREAM, DECODE, ("FC14 module rejected: larger than 1 MiB, too large for an FC14 module"),
                       (NULL));
     return GST_FLOW_ERROR;
   }

@@ -20,6 +20,7 @@ using zelvo::SongPlayer;
 constexpr uint64_t kFramesPerTick = ZELVO_FC14_FRAMES_PER_TICK;
 static_assert(kFramesPerTick == zelvo::kTickFrames, "the header's tick is the mixer's tick");
 static_assert(ZELVO_FC14_PROBE_BYTES == zelvo::kModuleHeaderBytes, "a probe looks at the module's header");
+static_assert(ZELVO_FC14_LARGEST_MODULE_BYTES == zelvo::kLargestModuleBytes, "the readers' largest module is the loader's");
 constexpr uint32_t kMaxStereoPercent = 100;
 constexpr uint32_t kAllVoicesMask = 15;
 constexpr double kMinGainDb = -96.0;   // the player's range of gains

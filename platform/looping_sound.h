@@ -40,8 +40,9 @@ class LoopingSound {
   virtual uint32_t PlayPosition() = 0;
   // Writes count bytes from data at byte offset (offset + count within the buffer).
   virtual WriteResult Write(uint32_t offset, const uint8_t* data, uint32_t count) = 0;
-  // Gives a lost buffer its memory back (contents undefined until written again).
-  virtual void Restore() = 0;
+  // Gives a lost buffer its memory back (contents undefined until written again). Nothing for a backend
+  // whose buffer lives in the program's own memory, which is never lost.
+  virtual void Restore() {}
   // Closes the device and its buffer. Nothing when not open. Bounded in time also when the device or its
   // server no longer answers (what is left over is then left to the end of the process).
   virtual void Close() = 0;

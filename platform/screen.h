@@ -48,17 +48,19 @@ class Screen {
   virtual ScreenOpen Open() = 0;
   // Locks the whole back buffer for writing, waiting while the display is busy.
   virtual LockResult Lock(ScreenLock& lock) = 0;
-  // Ends the lock that gave lock.pixels.
-  virtual void Unlock() = 0;
+  // Ends the lock that gave lock.pixels. Nothing where a lock holds nothing that needs ending.
+  virtual void Unlock() {}
   // Shows the back buffer's picture, waiting until the display can take it, so that successive flips
   // follow the display's refresh.
   virtual FlipResult Flip() = 0;
-  // Gives a lost back buffer its memory back (contents undefined); false when it cannot on its own.
-  virtual bool RestoreBackBuffer() = 0;
-  // True when the front buffer's memory is lost now.
-  virtual bool FrontLost() = 0;
+  // Gives a lost back buffer its memory back (contents undefined); false when it cannot on its own. A
+  // backend whose buffers are never lost has nothing to give back: true.
+  virtual bool RestoreBackBuffer() { return true; }
+  // True when the front buffer's memory is lost now; never where it cannot be lost.
+  virtual bool FrontLost() { return false; }
   // Gives a lost front buffer its memory back, and with it the back buffer made together with it.
-  virtual void RestoreFront() = 0;
+  // Nothing where it cannot be lost.
+  virtual void RestoreFront() {}
   // Gives back the back buffer, the front buffer and the display, in that order, as far as they were
   // made; the display mode ends with them. Nothing when the screen is not open.
   virtual void Close() = 0;

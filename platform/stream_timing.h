@@ -33,9 +33,10 @@ class StreamTiming {
   virtual bool StartBeat(uint32_t periodMs) = 0;
   // Lets the held-back thread run; on a running thread nothing. What was written before is visible to it.
   virtual void StartThread() = 0;
-  // Asks the system for a timer resolution of periodMs for the time of playback / gives it back.
-  virtual void HoldTimerResolution(uint32_t periodMs) = 0;
-  virtual void ReleaseTimerResolution(uint32_t periodMs) = 0;
+  // Asks the system for a timer resolution of periodMs for the time of playback / gives it back. Nothing
+  // where the timers have no resolution to ask for (Linux's wake well within a millisecond; a browser's).
+  virtual void HoldTimerResolution(uint32_t /*periodMs*/) {}
+  virtual void ReleaseTimerResolution(uint32_t /*periodMs*/) {}
   // On the stream thread: waits for the next beat, at most timeoutMs.
   virtual WakeResult WaitForWake(uint32_t timeoutMs) = 0;
   // Waits at most timeoutMs for the stream thread to end: true when it has (everything it wrote is then

@@ -1,6 +1,6 @@
 // The song's pattern rows as a player shows them: for a heard position (sequence step, row), the four
-// voices' rows around it, each written as the text form writes it (fc14-build's patterns.txt), and the
-// step with its transposes. The row writing is shared with fc14text's decompiler, so a row reads the
+// voices' rows around it, each written by the text form's row writer (fc14text/pattern_row_writer.h,
+// which the decompiler writes patterns.txt with), and the step with its transposes. So a row reads the
 // same in the source folder, in fcplay's pattern view and in the web player page.
 #pragma once
 
@@ -10,20 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "fc14text/pattern_row_writer.h"
 #include "replayer/fc14_format.h"
 
 namespace zelvo {
-
-// A row number as the text form writes it: two digits ("05").
-std::string PatternRowNumber(uint32_t row);
-
-// A note byte by name: "C-3", "F#4"; "---" no note, "===" the end mark, "$HH" a byte without a name.
-std::string PatternNoteName(uint8_t note);
-
-// The 32 rows of one pattern (64 bytes: note, info per row) without their numbers: "C-3 01",
-// "G#3 00 P+5", "--- .. P0", "$35 $C2". A row whose info byte is the slide speed a P+n / P-n row
-// wrote reads "--- ..". Rows after an end mark are written as any other row (they are not played).
-std::array<std::string, kPatternRows> PatternRowTexts(const uint8_t* pattern);
 
 // What a sequence step gives each voice.
 struct StepVoice {

@@ -95,5 +95,10 @@ static_assert(kFreqEnd == kMacroEnd && kVolEnd == kMacroEnd);
 constexpr int kMostSequenceEntries = 256;
 constexpr int kMostTableEntries = 255;           // patterns, and macros of each kind: 8-bit counts, slot 255 reserved
 constexpr uint32_t kMostSampleDataBytes = 81920; // samples and wavetables together
+// The largest module taken, by the loader and by every reader before it (fcplay, fc14-build, the C
+// library, the GStreamer element, the web pages), which refuses a larger file without reading it whole:
+// 1 MiB, far beyond what the tables and the sample data above can fill (the C library's public header
+// gives it as ZELVO_FC14_LARGEST_MODULE_BYTES).
+constexpr uint32_t kLargestModuleBytes = 1u << 20;
 
 }  // namespace zelvo

@@ -18,6 +18,7 @@ constexpr const char* kTooManyPatterns = "too many patterns (at most 255)";
 constexpr const char* kTooManyFrequencyMacros = "too many frequency macros (at most 255)";
 constexpr const char* kTooManyVolumeMacros = "too many volume macros (at most 255)";
 constexpr const char* kTooMuchSampleData = "too much sample data (at most 81920 bytes)";
+constexpr const char* kTooLarge = "larger than 1 MiB (at most 1048576 bytes), too large for an FC14 module";
 
 // True when `text` holds `number` written in decimal.
 constexpr bool Mentions(std::string_view text, uint64_t number) {
@@ -34,6 +35,7 @@ static_assert(Mentions(kTooManySequenceEntries, kMostSequenceEntries));
 static_assert(Mentions(kTooManyPatterns, kMostTableEntries) && Mentions(kTooManyFrequencyMacros, kMostTableEntries) &&
               Mentions(kTooManyVolumeMacros, kMostTableEntries));
 static_assert(Mentions(kTooMuchSampleData, kMostSampleDataBytes));
+static_assert(Mentions(kTooLarge, kLargestModuleBytes));
 
 uint32_t Read32(const uint8_t* p) {
   return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
@@ -82,6 +84,7 @@ void CopyTable(void* to, const uint8_t* image, uint32_t offset, size_t bytes) {
 
 ModuleCheck Check(const uint8_t* image, size_t size, ModuleLayout& layout) {
   if (image == nullptr || size < kModuleHeaderBytes) return {false, kTruncatedHeader};
+  if (size > kLargestModuleBytes) return {false, kTooLarge};
   if (std::memcmp(image, kModuleMagic, kModuleMagicBytes) != 0) return {false, "not an FC14 module: the magic is not \"FC14\""};
 
   const uint32_t sequenceCount = Read32(image + kSequenceLengthField) / kSequenceEntryBytes;

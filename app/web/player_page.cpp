@@ -17,14 +17,13 @@
 #include "player/pattern_rows.h"
 #include "player/song_player.h"
 #include "player/wav_header.h"
+#include "replayer/fc14_format.h"
 #include "replayer/module_loader.h"
 
 namespace {
 
 using namespace zelvo;
 
-// The largest file taken as a module: any module the replayer can hold is far smaller.
-constexpr size_t kMaxModuleBytes = 1u << 20;
 // A WAV of one pass is cut here: it is made in the page's memory.
 constexpr uint64_t kMaxWavTicks = 10 * 60 * 50;
 
@@ -73,6 +72,9 @@ uint64_t HeardFrame() {
 
 extern "C" {
 
+// The largest module taken: the page refuses a larger file before reading it.
+EMSCRIPTEN_KEEPALIVE uint32_t zelvo_player_largest_module() { return kLargestModuleBytes; }
+
 // Loads a module image (copied): 1 when it plays, 0 when refused (zelvo_player_problem says why). A new
 // module starts at its beginning, paused; a refused one leaves the module that was loaded playing on.
 EMSCRIPTEN_KEEPALIVE int zelvo_player_load(const uint8_t* bytes, size_t size, const char* name) {
@@ -81,9 +83,9 @@ EMSCRIPTEN_KEEPALIVE int zelvo_player_load(const uint8_t* bytes, size_t size, co
     std::snprintf(problem, sizeof problem, "the file is empty");
     return 0;
   }
-  if (size > kMaxModuleBytes) {
+  if (size > kLargestModuleBytes) {
     std::snprintf(problem, sizeof problem, "the file is too large for an FC14 module (%zu bytes, at most %zu)", size,
-                  kMaxModuleBytes);
+                  size_t{kLargestModuleBytes});
     return 0;
   }
   const ModuleCheck check = CheckModule(bytes, size);

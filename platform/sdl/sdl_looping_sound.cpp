@@ -214,8 +214,6 @@ WriteResult SdlLoopingSound::Write(uint32_t offset, const uint8_t* data, uint32_
   return WriteResult::kDone;
 }
 
-void SdlLoopingSound::Restore() {}   // memory in this process is never lost
-
 void SdlLoopingSound::Close() {
   if (looking_) {
     // A look's open nobody waits for: a device it has opened is closed as any other, one it opens

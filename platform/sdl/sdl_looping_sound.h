@@ -53,7 +53,6 @@ class SdlLoopingSound final : public LoopingSound {
   void Stop() override;
   uint32_t PlayPosition() override;
   WriteResult Write(uint32_t offset, const uint8_t* data, uint32_t count) override;
-  void Restore() override;
   // When it returns, the callback runs no more. A close that has not ended within kSdlDeviceBound (a
   // sound server that no longer answers) is left to go on by itself; no device opens until it has ended.
   void Close() override;

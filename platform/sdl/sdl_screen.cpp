@@ -200,12 +200,6 @@ LockResult SdlScreen::Lock(ScreenLock& lock) {
   return LockResult::kReady;
 }
 
-void SdlScreen::Unlock() {}
-
-bool SdlScreen::RestoreBackBuffer() {
-  return true;   // never lost
-}
-
 bool SdlScreen::FrontLost() {
   return renderer_ != nullptr && texture_ == nullptr;
 }

@@ -27,9 +27,7 @@ class SdlScreen final : public Screen {
 
   ScreenOpen Open() override;
   LockResult Lock(ScreenLock& lock) override;
-  void Unlock() override;
   FlipResult Flip() override;
-  bool RestoreBackBuffer() override;
   bool FrontLost() override;
   void RestoreFront() override;
   void Close() override;

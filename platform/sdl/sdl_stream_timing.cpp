@@ -23,10 +23,6 @@ void SdlStreamTiming::StartThread() {
   thread_.Start();
 }
 
-void SdlStreamTiming::HoldTimerResolution(uint32_t /*periodMs*/) {}
-
-void SdlStreamTiming::ReleaseTimerResolution(uint32_t /*periodMs*/) {}
-
 WakeResult SdlStreamTiming::WaitForWake(uint32_t timeoutMs) {
   return wake_.Wait(std::chrono::milliseconds(timeoutMs)) ? WakeResult::kWoken : WakeResult::kTimedOut;
 }

@@ -17,9 +17,6 @@ class SdlStreamTiming final : public StreamTiming {
   bool OpenThread(const StreamThreadWork& work) override;
   bool StartBeat(uint32_t periodMs) override;
   void StartThread() override;
-  // Linux timers already wake within well under a millisecond: there is no resolution to ask for.
-  void HoldTimerResolution(uint32_t periodMs) override;
-  void ReleaseTimerResolution(uint32_t periodMs) override;
   WakeResult WaitForWake(uint32_t timeoutMs) override;
   bool JoinThread(uint32_t timeoutMs) override;
   void StopBeat() override;

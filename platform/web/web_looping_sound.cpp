@@ -55,8 +55,6 @@ WriteResult WebLoopingSound::Write(uint32_t offset, const uint8_t* data, uint32_
   return WriteResult::kDone;
 }
 
-void WebLoopingSound::Restore() {}
-
 void WebLoopingSound::Close() {
   if (bytes_ == 0) return;
   zelvo_audio_close();

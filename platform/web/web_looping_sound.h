@@ -24,7 +24,6 @@ class WebLoopingSound final : public LoopingSound {
   uint32_t PlayPosition() override;
   // Hands whole frames at a frame's offset to the ring; kFailed when not open or outside the buffer.
   WriteResult Write(uint32_t offset, const uint8_t* data, uint32_t count) override;
-  void Restore() override;
   void Close() override;
 
  private:

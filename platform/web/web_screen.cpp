@@ -169,8 +169,6 @@ LockResult WebScreen::Lock(ScreenLock& lock) {
   return LockResult::kReady;
 }
 
-void WebScreen::Unlock() {}
-
 bool WebScreen::TakeFrame(const FrameBuffer& frame, const ColourTable& colours) {
   if (!open_ || !texture_) return false;
   frame_ = &frame;
@@ -217,12 +215,6 @@ FlipResult WebScreen::Flip() {
   ++framesShown_;
   return FlipResult::kDone;
 }
-
-bool WebScreen::RestoreBackBuffer() { return true; }
-
-bool WebScreen::FrontLost() { return false; }
-
-void WebScreen::RestoreFront() {}
 
 void WebScreen::Close() {
   open_ = false;

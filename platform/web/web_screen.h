@@ -21,12 +21,8 @@ class WebScreen final : public Screen {
   ScreenOpen Open() override;
   // kFailed unless open.
   LockResult Lock(ScreenLock& lock) override;
-  void Unlock() override;
   // Puts the back buffer on the canvas and counts the frame.
   FlipResult Flip() override;
-  bool RestoreBackBuffer() override;
-  bool FrontLost() override;
-  void RestoreFront() override;
   void Close() override;
 
   // With WebGL: keeps the frame and the colours, to be drawn by the next flip, and returns true; the

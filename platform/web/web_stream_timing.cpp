@@ -37,10 +37,6 @@ void WebStreamTiming::StartThread() {
   if (threadOpen_) threadStarted_ = true;
 }
 
-void WebStreamTiming::HoldTimerResolution(uint32_t /*periodMs*/) {}
-
-void WebStreamTiming::ReleaseTimerResolution(uint32_t /*periodMs*/) {}
-
 WakeResult WebStreamTiming::WaitForWake(uint32_t /*timeoutMs*/) { return WakeResult::kTimedOut; }
 
 bool WebStreamTiming::JoinThread(uint32_t /*timeoutMs*/) { return true; }

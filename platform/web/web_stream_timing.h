@@ -20,9 +20,6 @@ class WebStreamTiming final : public StreamTiming {
   // False without a wake, while beating already, or when the page gives no interval.
   bool StartBeat(uint32_t periodMs) override;
   void StartThread() override;
-  // The browser's timers have no resolution to ask for.
-  void HoldTimerResolution(uint32_t periodMs) override;
-  void ReleaseTimerResolution(uint32_t periodMs) override;
   // Nothing can beat while the caller runs: times out at once.
   WakeResult WaitForWake(uint32_t timeoutMs) override;
   // The work never runs during this call: true at once.

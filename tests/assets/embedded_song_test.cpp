@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "assets/song/embedded_song.h"
+#include "assets/song/song_waveforms.h"
 #include "fc14text/song_module_builder.h"
 #include "player/offline_song.h"
 
@@ -40,7 +41,7 @@ std::vector<uint8_t> Bytes(const std::vector<uint8_t>& m, size_t at, size_t coun
 TEST(EmbeddedSong, CommittedModuleIsWhatTheSourceBuilds) {
   const std::vector<uint8_t> committed = CommittedModule();
   ASSERT_EQ(committed.size(), 5992u);
-  EXPECT_EQ(BuildSongModule(kSongFolder / "source"), committed)
+  EXPECT_EQ(BuildSongModule(kSongFolder / "source", &kSongWaveformCode), committed)
       << "rebuild it: cmake --build --preset release --target song-module";
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "assets/song/embedded_song.h"
+#include "assets/song/song_waveforms.h"
 #include "tests/support/fc14_image.h"
 #include "fc14text/song_decompiler.h"
 #include "fc14text/song_module_builder.h"
@@ -165,7 +166,7 @@ TEST(ModuleRoundTrip, DecompiledIntroSongBuildsAsItsCommittedSource) {
   const std::span<const uint8_t> embedded = EmbeddedSong();
   const DecompiledSong song = DecompileModule(embedded.data(), embedded.size());
   const std::filesystem::path source = std::filesystem::path(ZELVO_SOURCE_DIR) / "assets" / "song" / "source";
-  EXPECT_EQ(BuildModule(song.texts, MemoryReader(song.files)), BuildSongModule(source));
+  EXPECT_EQ(BuildModule(song.texts, MemoryReader(song.files)), BuildSongModule(source, &kSongWaveformCode));
   // A plain module needs no placement nor loose bytes, and names every sample by file.
   EXPECT_EQ(song.texts.layout.find("\ntable "), std::string::npos);
   EXPECT_EQ(song.texts.layout.find("\nbytes "), std::string::npos);
@@ -249,13 +250,61 @@ TEST(ModuleBuilder, WaveformFilesAndLayoutMistakesNameTheirLine) {
       {"sample 0 4 0 1 s.raw\nbytes 2 00\n", "layout.txt:2:1: the bytes at 0x2 gives byte 0x2 another value than the header there"},
       {"sample 0 4 0 1 s.raw\nbytes 0x300 07\nbytes 0x300 08\n",
        "layout.txt:3:1: the bytes at 0x300 gives byte 0x300 another value than the bytes at 0x300 there"},
-      {"sample 0 4 0 1 s.raw\nfill 0x3FFFFFF 2 00\n", "layout.txt:1:1: the module would be larger than 16 MiB"},
+      {"sample 0 4 0 1 s.raw\nfill 0x3FFFFFF 2 00\n", "layout.txt:1:1: the module would be larger than 1 MiB"},
       {"sample 0 40000 0 1 s.raw\n", "layout.txt:1:20: s.raw gives 8 bytes for sample 0, its length needs 80000"},
       {"wavetables 0..79 200\nsample 0 4 0 1 s.raw\n", "layout.txt:1:1: wavetable 0 names no file"},
   };
   for (const LayoutCase& c : cases) {
     try {
       const std::vector<uint8_t> image = BuildModule(SmallSource(c.layout), MemoryReader(files));
+      EXPECT_STREQ(c.message, "") << c.layout << ": built " << image.size() << " bytes";
+    } catch (const SongSourceError& error) {
+      EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << c.layout << ": " << error.what();
+      EXPECT_STRNE(c.message, "") << error.what();
+    }
+  }
+}
+
+// Waveform code of this test's own: sample 0 counts up from 1, wavetable 0 down from -1.
+std::vector<int8_t> CountingSample(int index, size_t bytes) {
+  std::vector<int8_t> out;
+  for (size_t i = 0; index == 0 && i < bytes; ++i) out.push_back(static_cast<int8_t>(i + 1));
+  return out;
+}
+std::vector<int8_t> CountingWavetable(int index, size_t bytes) {
+  std::vector<int8_t> out;
+  for (size_t i = 0; index == 0 && i < bytes; ++i) out.push_back(static_cast<int8_t>(-1 - static_cast<int>(i)));
+  return out;
+}
+
+TEST(ModuleBuilder, LinesWithoutAFileTakeTheWaveformCodeTheProgramGives) {
+  const WaveformCode counting{&CountingSample, &CountingWavetable};
+  const std::vector<uint8_t> up = {1, 2, 3, 4, 5, 6, 7, 8};
+  std::vector<uint8_t> down;
+  for (int i = 0; i < 32; ++i) down.push_back(static_cast<uint8_t>(-1 - i));
+  const std::vector<SourceFile> files = {{"waveforms.cpp", {}}, {"up.raw", up}, {"down.raw", down}};
+  // The code gives the bytes the same lines would take from files.
+  EXPECT_EQ(BuildModule(SmallSource("sample 0 4 0 1\nwavetable 0 16\n"), MemoryReader(files), &counting),
+            BuildModule(SmallSource("sample 0 4 0 1 up.raw\nwavetable 0 16 down.raw\n"), MemoryReader(files)));
+  // Without code such a line is refused, also where the folder has its waveforms.cpp; a code without the
+  // waveform gives the wrong size.
+  struct CodeCase {
+    const char* layout;
+    const WaveformCode* code;
+    const char* message;
+  };
+  const WaveformCode song = kSongWaveformCode;
+  const CodeCase cases[] = {
+      {"sample 0 4 0 1\n", nullptr, "layout.txt:1:1: sample 0 names no file and this program runs no waveforms.cpp"},
+      {"sample 0 4 0 1 up.raw\nwavetable 0 16\n", nullptr,
+       "layout.txt:2:1: wavetable 0 names no file and this program runs no waveforms.cpp"},
+      {"sample 0 4 0 1 up.raw\nwavetable 1 16\n", &counting,
+       "layout.txt:2:1: waveforms.cpp gives 0 bytes for wavetable 1, its length needs 32"},
+      {"sample 0 4 0 1\n", &song, ""},
+  };
+  for (const CodeCase& c : cases) {
+    try {
+      const std::vector<uint8_t> image = BuildModule(SmallSource(c.layout), MemoryReader(files), c.code);
       EXPECT_STREQ(c.message, "") << c.layout << ": built " << image.size() << " bytes";
     } catch (const SongSourceError& error) {
       EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << c.layout << ": " << error.what();

@@ -204,7 +204,7 @@ TEST(SongTextReader, NotationMistakesNameLineAndColumn) {
       // is a character of its word.
       {layout("# a comment\n\n\t bytes\v12\f1G\r\n"), "layout.txt:3:12: expected a byte as two hex digits, found '1G'"},
       {layout(std::string("bytes 12 \0A\n", 12)), "layout.txt:1:10: expected a byte as two hex digits"},
-      {layout("fill 12 0 00\n"), "layout.txt:1:9: expected a count from 1 to 16777216, found '0'"},
+      {layout("fill 12 0 00\n"), "layout.txt:1:9: expected a count from 1 to 1048576, found '0'"},
       {layout("samples 0 4 0 1\n"), "layout.txt:1:1: expected 'sample', 'wavetable'"},
       {macros("frequency-macro 0 f\n set-waveform\n"), "macros.txt:2:14: 'set-waveform' takes 1 operand byte(s) as hex"},
       {macros("frequency-macro 0 f\n vibrato 01 2\n"), "macros.txt:2:13: expected an operand byte as two hex digits, found '2'"},

@@ -6,11 +6,11 @@
 #                     seeks, pause/play flips and restarts, against fcplay's render of the module
 #   corpus:           gst_corpus_check, decodebin over the fuzzers' corpus (fuzz/corpus/module, when
 #                     there), their seeds and a few broken files of our own
-# Usage: gst_load_test.sh CASE BUILD_BIN PLUGIN_DIR SOURCE_DIR [SANITIZERS]
+# Usage: gst_load_test.sh CASE BUILD_BIN PLUGIN_DIR SOURCE_DIR SANITIZERS SYSTEM_PLUGIN_DIR
 # GST_LOAD_SEED=N replays a load run (its seed is printed); by default each run takes a new one.
 # Exit 77 (skipped) when GStreamer's base plugins are missing, and in the thread sanitizer's build.
 set -euo pipefail
-case_name=$1 bin=$2 plugin_dir=$3 source_dir=$4 sanitizers=${5:-}
+case_name=$1 bin=$2 plugin_dir=$3 source_dir=$4 sanitizers=$5 system_plugin_dir=$6
 here=$(cd "$(dirname "$0")" && pwd)
 
 case $sanitizers in
@@ -31,7 +31,18 @@ mkdir "$work/seeds"
 
 # The plugin from this build and a registry of this run's own, scanned inside the test program itself:
 # GStreamer's scanner helper has no sanitizer runtime and would reject a sanitizer build's plugin.
-export GST_PLUGIN_PATH=$plugin_dir GST_REGISTRY=$work/registry.bin GST_REGISTRY_FORK=no
+# Of the system's plugins the registry sees only those that hold the elements the programs use (filesrc,
+# playbin, decodebin, appsink, fakesink and what playbin and decodebin put inside: typefind, queues,
+# the audio conversions, volume), whatever else the machine has: the scan loads every plugin it finds,
+# and another plugin's library could bring leaks, warnings or crashes of its own into the process.
+mkdir "$work/system-plugins"
+for name in coreelements app playback typefindfunctions audioconvert audioresample volume; do
+  plugin=$system_plugin_dir/libgst$name.so
+  if [ -e "$plugin" ]; then ln -s "$plugin" "$work/system-plugins/"; fi   # a missing one: the program skips
+done
+unset GST_PLUGIN_PATH GST_PLUGIN_SYSTEM_PATH GST_REGISTRY   # the _1_0 names below win over these anyway
+export GST_PLUGIN_SYSTEM_PATH_1_0=$work/system-plugins GST_PLUGIN_PATH_1_0=$plugin_dir
+export GST_REGISTRY_1_0=$work/registry.bin GST_REGISTRY_FORK=no
 # GLib's slice allocator would keep freed blocks in its own caches, out of the leak checker's sight.
 export G_SLICE=always-malloc G_DEBUG=gc-friendly
 # Leak checking on, with whole stacks (GLib and GStreamer are built without frame pointers), and the

@@ -6,7 +6,7 @@
 #include <zelvo/fc14.h>
 
 int main(int argc, char** argv) {
-  static unsigned char module[1 << 20];
+  static unsigned char module[ZELVO_FC14_LARGEST_MODULE_BYTES];
   static int16_t frames[2 * 4096];
   if (argc != 9) {
     fprintf(stderr, "usage: render_with_library MODULE OUT.raw LOOPS STEREO FILTER LED GAIN MUTE\n");

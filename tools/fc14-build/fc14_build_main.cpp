@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tools/fc14-build/atomic_file.h"
+#include "assets/song/song_waveforms.h"
 #include "fc14text/song_decompiler.h"
 #include "fc14text/song_module_builder.h"
 
@@ -28,7 +29,7 @@ constexpr const char* kUsage = "usage: fc14-build SOURCE-FOLDER OUTPUT.fc14 | fc
 int Build(const std::string& folder, const std::string& output) {
   std::vector<uint8_t> image;
   try {
-    image = zelvo::BuildSongModule(folder);
+    image = zelvo::BuildSongModule(folder, &zelvo::kSongWaveformCode);
   } catch (const zelvo::SongSourceError& error) {
     std::fprintf(stderr, "fc14-build: %s\n", error.what());
     return 1;

@@ -9,7 +9,9 @@
 #include <filesystem>
 
 #include "assets/song/embedded_song.h"
+#include "assets/song/song_waveforms.h"
 #include "fc14text/song_module_builder.h"
+#include "replayer/fc14_format.h"
 
 namespace zelvo::fcplay {
 
@@ -32,7 +34,7 @@ bool ReadPlaylistEntry(const std::string& path, PlaylistEntry& entry, std::strin
       problem = "is a directory";
       return false;
     }
-    ModuleBuild built = BuildModuleFromSource(path);
+    ModuleBuild built = BuildModuleFromSource(path, &kSongWaveformCode);
     if (!built.ok) {
       problem = built.error;   // "patterns.txt:12:7: expected ..."
       return false;
@@ -50,7 +52,7 @@ bool ReadPlaylistEntry(const std::string& path, PlaylistEntry& entry, std::strin
   bool tooLarge = false;
   while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
     entry.bytes.insert(entry.bytes.end(), buffer, buffer + n);
-    if (entry.bytes.size() > kMaxModuleBytes) {
+    if (entry.bytes.size() > kLargestModuleBytes) {   // read no further
       tooLarge = true;
       break;
     }
@@ -62,7 +64,7 @@ bool ReadPlaylistEntry(const std::string& path, PlaylistEntry& entry, std::strin
     return false;
   }
   if (tooLarge) {
-    problem = "rejected: larger than 16 MiB, too large for an FC14 module";
+    problem = "rejected: larger than 1 MiB, too large for an FC14 module";
     return false;
   }
   return true;

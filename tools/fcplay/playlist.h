@@ -14,9 +14,6 @@ struct PlaylistEntry {
   std::vector<uint8_t> bytes;   // the whole file
 };
 
-// The largest file taken as a module: any module the replayer can hold is far smaller.
-constexpr uint64_t kMaxModuleBytes = 16u << 20;
-
 // True when path is a module's source folder (a folder with a sequence.txt).
 bool IsSourceFolder(const std::string& path);
 

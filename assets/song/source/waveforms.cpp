@@ -4,7 +4,7 @@
 // Sample 0 is the drum: a pitch-falling thump under a noise burst and a snare tone, written for
 // playback at period 428 (8287 bytes per second). Wavetables 0..31 are a pulse-width sweep (the high
 // part grows by one byte per table); 32..47 are the classic single-cycle shapes.
-#include "fc14text/song_waveforms.h"
+#include "assets/song/song_waveforms.h"
 
 #include <algorithm>
 

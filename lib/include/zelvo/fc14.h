@@ -86,6 +86,10 @@ ZELVO_FC14_API const char* zelvo_fc14_version(void);
 /* Returns a static one-line text for a status code. */
 ZELVO_FC14_API const char* zelvo_fc14_status_text(int status);
 
+/* The largest module taken (1 MiB): zelvo_fc14_check and the loads refuse a larger one, and a reader may
+ * refuse a larger file without reading it whole. */
+#define ZELVO_FC14_LARGEST_MODULE_BYTES 1048576u
+
 /* Checks whether size bytes are an FC14 module that can be played, without loading it. Returns
  * ZELVO_FC14_OK or ZELVO_FC14_E_REJECTED (ZELVO_FC14_E_ARGUMENT for data NULL with size > 0); when reason
  * is not NULL, it receives a static one-line reason ("ok" when the module is fine). */
