@@ -40,8 +40,7 @@ EM_JS(int, zelvo_canvas_open, (int width, int height, const void* back, int allo
   const gl = allowGl && screen.getContext("webgl", {alpha: false, antialias: false, depth: false, stencil: false,
                                          premultipliedAlpha: false, preserveDrawingBuffer: true});
   const info = gl && gl.getExtension("WEBGL_debug_renderer_info");
-  Module.zelvoRenderer = gl ? String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER)) : "";
-  if (gl && !/SwiftShader|llvmpipe|softpipe|software|Basic Render/i.test(Module.zelvoRenderer)) {
+  if (gl && !/SwiftShader|llvmpipe|softpipe|software|Basic Render/i.test(info && gl.getParameter(info.UNMASKED_RENDERER_WEBGL))) {
     const shader = (type, text) => {
       const s = gl.createShader(type);
       gl.shaderSource(s, text);

@@ -234,7 +234,11 @@ async function testScreenPaths(browser) {
       await sleep(150);
     }
     const worst = results.find((r) => r.differing > 0) || results[0];
-    const renderer = await page.evaluate(() => Module.zelvoRenderer);
+    const renderer = await page.evaluate(() => {
+      const gl = document.createElement('canvas').getContext('webgl');
+      const info = gl && gl.getExtension('WEBGL_debug_renderer_info');
+      return info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : '';
+    });
     check(`intro: ${c.name} shows the back buffer exactly`,
           results.every((r) => r.kind === c.kind && r.differing === 0 && r.colours > 8) && (!c.software || /SwiftShader/.test(renderer)),
           `kinds ${results.map((r) => r.kind)}, renderer "${renderer}", ${worst.differing} pixels differ (${worst.first}), ${worst.colours} colours`);
