@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint32_t kFramesPerCopyBatch = 30;   // every 30th frame
+constexpr uint32_t kFramesPerCopyBatch = 120;   // every 120th frame (2 s): the copies cost the page too
 constexpr uint32_t kCopiesPerBatch = 50;
 constexpr size_t kPictureLineBytes = 472 * 1600;   // screen lines 64-535
 
@@ -55,7 +55,7 @@ EMSCRIPTEN_KEEPALIVE double zelvo_present_ms() { return presentsTimed == 0 ? 0.0
 EMSCRIPTEN_KEEPALIVE uint32_t zelvo_presents_timed() { return presentsTimed; }
 
 // Mean milliseconds of a plain copy of the picture's screen lines (472 x 1600 bytes), timed among the
-// frames; 0 before the first 30 frames.
+// frames; 0 before the first 120 frames.
 EMSCRIPTEN_KEEPALIVE double zelvo_plain_copy_ms() {
   if (copiesTimed == 0 || copySink == 0xFFFFFFFFu) return 0.0;
   return copyMs / copiesTimed;

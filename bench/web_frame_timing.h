@@ -6,7 +6,7 @@
 
 namespace zelvo {
 
-// Counts a loop pass that presented a frame and took passMs; every 30th such pass also times a batch of
+// Counts a loop pass that presented a frame and took passMs; every 120th such pass also times a batch of
 // 50 plain copies.
 void RecordPresentedPass(double passMs);
 

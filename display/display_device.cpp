@@ -3,9 +3,6 @@
 #include "display/display_device.h"
 
 #include "display/frame_blit.h"
-#if defined(__EMSCRIPTEN__)
-#include "platform/web/web_screen.h"
-#endif
 
 namespace zelvo {
 
@@ -77,6 +74,8 @@ void FlipFrame(DisplayState& display) {
 bool PresentFrame(DisplayState& display, IntroVisuals& visuals, FrameBuffer& frame, const ColourTable& colours,
                   uint32_t activeFlag) {
   ComposeFrame(visuals, frame, activeFlag, display.window->Milliseconds());
+  // A screen that draws the frame itself (a web page's) takes it as it is; the others get the blit.
+  if (display.screen->ShowIndexedFrame(frame, colours)) return true;
   switch (LockBackBuffer(display)) {
     case LockOutcome::kLocked:
       break;
@@ -87,11 +86,7 @@ bool PresentFrame(DisplayState& display, IntroVisuals& visuals, FrameBuffer& fra
     case LockOutcome::kFailed:
       return false;
   }
-#if defined(__EMSCRIPTEN__)
-  // A web page's GPU does the blit itself where it can, from the frame and its colour table.
-  if (!HandFrameToScreen(*display.screen, frame, colours))
-#endif
-    BlitFrame(frame, colours, display.lock.pixels, display.lock.pitch);
+  BlitFrame(frame, colours, display.lock.pixels, display.lock.pitch);
   FlipFrame(display);
   return true;
 }

@@ -54,7 +54,8 @@ LockOutcome LockBackBuffer(DisplayState& display);
 // drops the frame.
 void FlipFrame(DisplayState& display);
 
-// Composes (ComposeFrame with activeFlag and the millisecond clock), locks, blits and flips. Returns
+// Composes (ComposeFrame with activeFlag and the millisecond clock), then hands the frame to a screen that
+// draws it itself (Screen::ShowIndexedFrame) or else locks, blits and flips. Returns
 // false only after a lock failure other than a lost buffer, whose message has then been shown.
 bool PresentFrame(DisplayState& display, IntroVisuals& visuals, FrameBuffer& frame, const ColourTable& colours,
                   uint32_t activeFlag);

@@ -8,6 +8,9 @@
 
 namespace zelvo {
 
+struct FrameBuffer;
+struct ColourTable;
+
 inline constexpr int kScreenWidth = 800;          // pixels
 inline constexpr int kScreenHeight = 600;         // lines
 inline constexpr int kScreenBitsPerPixel = 16;    // RGB565
@@ -61,6 +64,10 @@ class Screen {
   // Gives a lost front buffer its memory back, and with it the back buffer made together with it.
   // Nothing where it cannot be lost.
   virtual void RestoreFront() {}
+  // A screen that draws the 8-bit frame through its colour table itself (a web page's GPU or canvas)
+  // shows it here as the 2 x 2 blit followed by a flip would, and returns true. False, the default, when
+  // it does not: the caller then locks, blits and flips.
+  virtual bool ShowIndexedFrame(const FrameBuffer& /*frame*/, const ColourTable& /*colours*/) { return false; }
   // Gives back the back buffer, the front buffer and the display, in that order, as far as they were
   // made; the display mode ends with them. Nothing when the screen is not open.
   virtual void Close() = 0;

@@ -1,6 +1,8 @@
 // The test fake of the screen and its two buffers.
 #include "platform/fake/fake_screen.h"
 
+#include "visuals/frame_buffer.h"
+
 namespace zelvo {
 
 namespace {
@@ -73,6 +75,17 @@ FlipResult FakeScreen::Flip() {
   back_ = 1 - back_;
   ++shownFrames;
   return FlipResult::kDone;
+}
+
+bool FakeScreen::ShowIndexedFrame(const FrameBuffer& frame, const ColourTable& colours) {
+  if (!drawsFrames) return false;
+  CheckOpen();
+  ++framesTaken;
+  log_.Add("screen.ShowIndexedFrame");
+  takenFrame = &frame;
+  takenColours = &colours;
+  takenFirstPixel = frame.pixels[0];
+  return true;
 }
 
 bool FakeScreen::RestoreBackBuffer() {

@@ -24,6 +24,8 @@ class FakeScreen final : public Screen {
   bool FrontLost() override;
   void RestoreFront() override;
   void Close() override;
+  // With drawsFrames: takes the frame as a screen that draws it itself does, and returns true.
+  bool ShowIndexedFrame(const FrameBuffer& frame, const ColourTable& colours) override;
 
   // Script. The step of opening that fails (kOpen: none). A window that is not open fails the step
   // that takes the display for it (kNotExclusive).
@@ -45,6 +47,8 @@ class FakeScreen final : public Screen {
   bool frontLostAfterFlip = true;
   // The front buffer's memory is lost: flips report kLost until it is restored.
   bool frontLost = false;
+  // The screen draws the composed frames itself (as a web page's does): ShowIndexedFrame takes them.
+  bool drawsFrames = false;
 
   // Observation.
   bool open = false;
@@ -57,6 +61,11 @@ class FakeScreen final : public Screen {
   int backRestores = 0;
   int frontRestores = 0;
   int frontLostAsks = 0;
+  int framesTaken = 0;   // by ShowIndexedFrame
+  // The last frame taken and its colour table, and the frame's first pixel as it was when taken.
+  const FrameBuffer* takenFrame = nullptr;
+  const ColourTable* takenColours = nullptr;
+  uint8_t takenFirstPixel = 0;
   bool locked = false;
   // Calls out of order: a lock while locked, an unlock without a lock, a flip while locked, any call but
   // Open and Close on a screen not open (must stay 0).

@@ -54,13 +54,15 @@ class ZelvoRingProcessor extends AudioWorkletProcessor {
   constructor() {
     super();
     this.ring = makeRing();
+    this.quanta = 0;
     this.port.onmessage = (e) => this.ring.handle(e.data);
   }
   process(inputs, outputs) {
     const out = outputs[0];
     this.ring.render(out[0], out[1] || out[0]);
-    // The cursor after this quantum, in bytes, tagged with the buffer it belongs to.
-    this.port.postMessage([this.ring.generation, this.ring.frame * 4]);
+    // The cursor every 8th quantum (1024 frames, as the ScriptProcessorNode's), in bytes, tagged with
+    // the buffer it belongs to. Each message wakes the page.
+    if ((++this.quanta & 7) === 0) this.port.postMessage([this.ring.generation, this.ring.frame * 4]);
     return true;
   }
 }
@@ -78,14 +80,15 @@ registerProcessor('zelvo-ring', ZelvoRingProcessor);
     capturedLength: 0,
 
     // Makes the context (once) and resumes it; resolves to true when it runs. Call from a click or key.
-    async start() {
+    // latency: the latencyHint ('playback': larger blocks, fewer wake-ups).
+    async start(latency = 'interactive') {
       if (!this.context) {
         const Context = window.AudioContext || window.webkitAudioContext;
         if (!Context) {
           this.reason = 'this browser has no Web Audio';
           return false;
         }
-        this.context = new Context({sampleRate: 44100, latencyHint: 'interactive'});
+        this.context = new Context({sampleRate: 44100, latencyHint: latency});
         await this.connect();
       }
       if (this.context.state !== 'running') await this.context.resume();

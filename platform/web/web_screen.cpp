@@ -1,5 +1,6 @@
-// The screen in a web page: with WebGL the composed frame and its colour table go to textures once per
-// flip and the GPU does the blit; else the blit's back buffer is widened to RGBA for a 2D context.
+// The screen in a web page: with a GPU's WebGL the rows of the composed frame that changed and its colour
+// table go to textures and the GPU does the blit; else the rows that changed are widened to RGBA for a 2D
+// context.
 #include "platform/web/web_screen.h"
 
 #include <emscripten.h>
@@ -19,28 +20,27 @@ constexpr int32_t kPitchBytes = kScreenWidth * 2;   // 1600: RGB565 lines, no pa
 static_assert(kFirstPictureLine >= 0 && kFirstPictureLine + 2 * kShownRows <= kScreenHeight);
 static_assert(2 * kFrameWidth == kScreenWidth);
 
-// The screen that is open, for HandFrameToScreen.
-WebScreen* openScreen = nullptr;
-
-// 2 with WebGL (the GPU blows the composed frame up 2 x 2 and looks its colours up, as BlitFrame does), 1
-// with a 2D context (the fallback: the blit's pixels widened to RGBA here; the only choice without
-// allowGl), 0 without a canvas. The drawing buffer is kept, so the canvas can be read back between
-// frames. Module.zelvoBack shows the back buffer to the page's tests; with WebGL, where the blit is left
-// to the GPU, it first has the CPU blit the frame last drawn into it (Module._zelvo_blit_back).
+// 2 with WebGL drawn by a GPU (which blows the composed frame up 2 x 2 and looks its colours up, as
+// BlitFrame does), 1 with a 2D context (the rows that changed widened to RGBA here), 0 without a canvas.
+// WebGL drawn in software (no GPU, or one the browser will not use) takes the 2D context too: its
+// full-size shader and the copies of its drawing buffer cost many times what the 2D canvas's changed rows
+// do. The drawing buffer is kept, so the canvas can be read back between frames. Module.zelvoBack shows
+// the page's tests the CPU blit of the frame last shown (Module._zelvo_blit_back, where the page has it).
 EM_JS(int, zelvo_canvas_open, (int width, int height, const void* back, int allowGl, int firstLine, int rows), {
   const screen = document.getElementById("screen");
   if (!screen || !screen.getContext) return 0;
   screen.width = width;
   screen.height = height;
   Module.zelvoBack = () => {
-    if (Module.zelvoScreenKind == "webgl") Module._zelvo_blit_back();
+    if (Module._zelvo_blit_back) Module._zelvo_blit_back();
     return new Uint16Array(HEAPU8.buffer, back, width * height);
   };
   const kept = Module.zelvoGl;
   if (allowGl && kept && kept.canvas === screen && !kept.isContextLost()) return 2;   // a restart: as set up
   const gl = allowGl && screen.getContext("webgl", {alpha: false, antialias: false, depth: false, stencil: false,
                                          premultipliedAlpha: false, preserveDrawingBuffer: true});
-  if (gl) {
+  const info = gl && gl.getExtension("WEBGL_debug_renderer_info");
+  if (gl && !/SwiftShader|llvmpipe|softpipe|software|Basic Render/i.test(info && gl.getParameter(info.UNMASKED_RENDERER_WEBGL))) {
     const shader = (type, text) => {
       const s = gl.createShader(type);
       gl.shaderSource(s, text);
@@ -99,17 +99,18 @@ EM_JS(int, zelvo_canvas_open, (int width, int height, const void* back, int allo
   return 1;
 });
 
-// The view over the memory is made anew for every frame: memory growth replaces the buffer.
-EM_JS(void, zelvo_canvas_put, (const void* rgba, int width, int height), {
+// Puts lines lines of RGBA pixels (width each) on the 2D canvas from its line first on. The view over the
+// memory is made anew every time: memory growth replaces the buffer.
+EM_JS(void, zelvo_canvas_put, (const void* rgba, int width, int first, int lines), {
   const context = Module.zelvoCanvas;
   if (!context) return;
-  const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-  context.putImageData(new ImageData(bytes, width, height), 0, 0);
+  const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * lines * 4);
+  context.putImageData(new ImageData(bytes, width, lines), 0, first);
 });
 
 // Puts count rows of the frame (width bytes each) into the frame texture from its row first on, unless
 // count is 0, and, unless null, the colour table (256 entries of 4 RGB565 words) into its own, and draws
-// the picture; 0 when the GPU's context is lost (nothing drawn), else 1.
+// the picture unless neither came; 0 when the GPU's context is lost (nothing drawn), else 1.
 EM_JS(int, zelvo_frame_put, (const void* rows, int width, int first, int count, const void* colours), {
   const gl = Module.zelvoGl;
   if (gl.isContextLost()) return 0;
@@ -119,7 +120,7 @@ EM_JS(int, zelvo_frame_put, (const void* rows, int width, int first, int count, 
     gl.activeTexture(gl.TEXTURE0);
   }
   if (count) gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, first, width, count, gl.LUMINANCE, gl.UNSIGNED_BYTE, new Uint8Array(HEAPU8.buffer, rows, width * count));
-  gl.drawArrays(gl.TRIANGLES, 0, 3);
+  if (count || colours) gl.drawArrays(gl.TRIANGLES, 0, 3);
   return 1;
 });
 
@@ -158,7 +159,6 @@ ScreenOpen WebScreen::Open() {
   for (uint16_t& pixel : pixels_) pixel = 0;
   if (!OpenCanvas(true)) return ScreenOpen::kNoMode;
   open_ = true;
-  openScreen = this;
   return ScreenOpen::kOpen;
 }
 
@@ -169,61 +169,76 @@ LockResult WebScreen::Lock(ScreenLock& lock) {
   return LockResult::kReady;
 }
 
-bool WebScreen::TakeFrame(const FrameBuffer& frame, const ColourTable& colours) {
-  if (!open_ || !texture_) return false;
-  frame_ = &frame;
-  colours_ = &colours;
+bool WebScreen::ShowIndexedFrame(const FrameBuffer& frame, const ColourTable& colours) {
+  if (!open_) return false;   // the caller's lock fails and says so
+  // The colour table changes seldom (at the start and the end): it goes to the GPU only then; the 2D
+  // canvas then takes every row anew.
+  const bool newColours = !coloursSent_ || BytesDiffer(&sentColours_, &colours, sizeof sentColours_);
+  if (newColours) sentColours_ = colours;
+  coloursSent_ = true;
+  // The rows that changed since the last frame, from the first to the last of them; all of them the first
+  // time.
+  const uint8_t* shown = frame.pixels + PixelOffset(kFirstShownRow, 0);
+  int first = 0;
+  int end = kShownRows;
+  if (rowsSent_ && (texture_ || !newColours)) {
+    const auto rowDiffers = [&](int row) {
+      return BytesDiffer(shown + row * kFrameWidth, sentRows_ + row * kFrameWidth, kFrameWidth);
+    };
+    while (first < end && !rowDiffers(first)) ++first;
+    while (end > first && !rowDiffers(end - 1)) --end;
+  }
+  std::memcpy(sentRows_ + first * kFrameWidth, shown + first * kFrameWidth, static_cast<size_t>(end - first) * kFrameWidth);
+  rowsSent_ = true;
+  ++framesShown_;
+  // The same picture as before (a still intro, or one without the focus): the canvas keeps it, nothing is
+  // drawn, and the browser has nothing to put together anew. WebGL is still asked whether its context
+  // was lost, which leaves the canvas black.
+  if (!texture_) {
+    if (first < end) PutRows(first, end);
+    return true;
+  }
+  if (zelvo_frame_put(shown + first * kFrameWidth, kFrameWidth, first, end - first, newColours ? sentColours_.entries : nullptr) == 0) {
+    // A lost WebGL context (the GPU reset or taken away) hands the picture to the 2D canvas for good,
+    // where this frame is drawn whole.
+    OpenCanvas(false);
+    coloursSent_ = true;
+    rowsSent_ = true;
+    PutRows(0, kShownRows);
+  }
   return true;
 }
 
-FlipResult WebScreen::Flip() {
-  if (!open_) return FlipResult::kDone;
-  if (texture_) {
-    if (frame_ == nullptr) return FlipResult::kDone;   // no frame handed over: nothing new to show
-    // The colour table changes seldom (at the start and the end): it goes to the GPU only then.
-    const bool newColours = !coloursSent_ || BytesDiffer(&sentColours_, colours_, sizeof sentColours_);
-    if (newColours) sentColours_ = *colours_;
-    coloursSent_ = true;
-    // The rows that changed since the last flip, from the first to the last of them; all of them the first
-    // time.
-    const uint8_t* shown = frame_->pixels + PixelOffset(kFirstShownRow, 0);
-    int first = 0;
-    int end = kShownRows;
-    if (rowsSent_) {
-      const auto rowDiffers = [&](int row) {
-        return BytesDiffer(shown + row * kFrameWidth, sentRows_ + row * kFrameWidth, kFrameWidth);
-      };
-      while (first < end && !rowDiffers(first)) ++first;
-      while (end > first && !rowDiffers(end - 1)) --end;
-    }
-    const size_t sentBytes = static_cast<size_t>(end - first) * kFrameWidth;
-    std::memcpy(sentRows_ + first * kFrameWidth, shown + first * kFrameWidth, sentBytes);
-    rowsSent_ = true;
-    const bool drawn = zelvo_frame_put(shown + first * kFrameWidth, kFrameWidth, first, end - first,
-                                       newColours ? sentColours_.entries : nullptr) != 0;
-    frame_ = nullptr;
-    // A lost WebGL context (the GPU reset or taken away) hands the picture to the 2D canvas for good;
-    // this frame was never blitted, so the next one is the first the canvas shows.
-    if (!drawn) {
-      OpenCanvas(false);
-      return FlipResult::kDone;
-    }
-  } else {
-    for (uint32_t i = 0; i < kPixels; ++i) rgba_[i] = toRgba_[pixels_[i]];
-    zelvo_canvas_put(rgba_, kScreenWidth, kScreenHeight);
+void WebScreen::PutRows(int first, int end) {
+  uint32_t upperRgba[256];
+  uint32_t lowerRgba[256];
+  for (int value = 0; value < 256; ++value) {
+    upperRgba[value] = ToRgba(sentColours_.entries[value].upper);
+    lowerRgba[value] = ToRgba(sentColours_.entries[value].lower);
   }
+  uint32_t* const from = rgba_ + (kFirstPictureLine + 2 * first) * kScreenWidth;
+  uint32_t* upper = from;
+  for (int row = first; row < end; ++row, upper += 2 * kScreenWidth) {
+    const uint8_t* source = sentRows_ + row * kFrameWidth;
+    uint32_t* lower = upper + kScreenWidth;
+    for (int x = 0; x < kFrameWidth; ++x) {
+      upper[2 * x] = upper[2 * x + 1] = upperRgba[source[x]];
+      lower[2 * x] = lower[2 * x + 1] = lowerRgba[source[x]];
+    }
+  }
+  zelvo_canvas_put(from, kScreenWidth, kFirstPictureLine + 2 * first, 2 * (end - first));
+}
+
+FlipResult WebScreen::Flip() {
+  // With WebGL only frames shown whole reach the canvas; the 2D canvas takes the back buffer whole.
+  if (!open_ || texture_) return FlipResult::kDone;
+  for (uint32_t i = 0; i < kPixels; ++i) rgba_[i] = toRgba_[pixels_[i]];
+  zelvo_canvas_put(rgba_, kScreenWidth, 0, kScreenHeight);
+  rowsSent_ = false;   // the next frame shown is put whole
   ++framesShown_;
   return FlipResult::kDone;
 }
 
-void WebScreen::Close() {
-  open_ = false;
-  frame_ = nullptr;
-  if (openScreen == this) openScreen = nullptr;
-}
-
-bool HandFrameToScreen(const Screen& screen, const FrameBuffer& frame, const ColourTable& colours) {
-  return openScreen == &screen && openScreen->TakeFrame(frame, colours);
-}
+void WebScreen::Close() { open_ = false; }
 
 }  // namespace zelvo

@@ -136,6 +136,29 @@ TEST_F(DisplayDeviceTest, EachFrameIsLockedUnlockedAndFlippedOnce) {
   EXPECT_EQ(screen().misuse, 0);   // no flip while locked
 }
 
+// A screen that draws the composed frame itself (a web page's) gets it with its colour table, composed,
+// once per frame; nothing is locked, blitted or flipped.
+TEST_F(DisplayDeviceTest, AScreenThatDrawsFramesItselfTakesThemWithoutLockBlitOrFlip) {
+  screen().drawsFrames = true;
+  ASSERT_TRUE(Init());
+  Mark();
+  StartVisuals(*visuals, fake.window.clock);
+  std::fill(std::begin(frame->pixels), std::end(frame->pixels), 200);
+  ASSERT_TRUE(Present(1));
+  ASSERT_TRUE(Present(1));
+  EXPECT_EQ(screen().framesTaken, 2);
+  EXPECT_EQ(screen().takenFrame, frame.get());
+  EXPECT_EQ(screen().takenColours, &colours);
+  EXPECT_EQ(screen().takenFirstPixel, 0);   // the upper band, composed before it was handed over
+  EXPECT_EQ(screen().locks + screen().unlocks + screen().flips, 0);
+  const auto untouched = [](const std::vector<uint8_t>& memory) {
+    return std::all_of(memory.begin(), memory.end(), [](uint8_t b) { return b == kUntouched; });
+  };
+  EXPECT_TRUE(untouched(screen().BackMemory()) && untouched(screen().ShownMemory()));
+  EXPECT_EQ(screen().misuse, 0);
+  EXPECT_TRUE(fake.window.messages.empty());
+}
+
 TEST_F(DisplayDeviceTest, ActiveFlagLetsTheFrameBeComposed) {
   ASSERT_TRUE(Init());
   StartVisuals(*visuals, fake.window.clock);

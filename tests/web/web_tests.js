@@ -186,29 +186,36 @@ async function canvasAgainstBackBuffer(page) {
 }
 
 // The picture put on the canvas exactly, pixel for pixel, by each way the page has: the GPU's blit with
-// WebGL and, where a page gets no WebGL or loses it, the CPU's blit on the 2D context.
+// WebGL and, where a page gets no WebGL, gets it drawn in software (as in these tests' browser, without a
+// GPU) or loses it, the CPU's rows on the 2D context. A GPU is made up by the renderer's name.
 async function testScreenPaths(browser) {
   const cases = [
-    {name: 'WebGL blitting on the GPU', kind: 'webgl', refuse: null},
+    {name: 'WebGL blitting on the GPU', kind: 'webgl', gpu: true},
+    {name: '2D canvas where WebGL is drawn in software', kind: '2d', software: true},
     {name: '2D fallback without WebGL', kind: '2d', refuse: 'webgl'},
-    {name: '2D fallback with WebGL failing to link', kind: '2d', refuse: 'link'},
-    {name: '2D canvas once the WebGL context is lost', kind: '2d', refuse: null, lose: true},
+    {name: '2D fallback with WebGL failing to link', kind: '2d', refuse: 'link', gpu: true},
+    {name: '2D canvas once the WebGL context is lost', kind: '2d', gpu: true, lose: true},
   ];
   for (const c of cases) {
     const page = await browser.newPage();
     page.on('pageerror', (e) => console.log(`# page error: ${e.message}`));
-    if (c.refuse) {
-      await page.evaluateOnNewDocument((refuse) => {
-        if (refuse === 'webgl') {
-          const get = HTMLCanvasElement.prototype.getContext;
-          HTMLCanvasElement.prototype.getContext = function (kind, options) {
-            return /webgl/.test(kind) ? null : get.call(this, kind, options);
-          };
-        } else {
-          WebGLRenderingContext.prototype.getProgramParameter = () => false;
-        }
-      }, c.refuse);
-    }
+    await page.evaluateOnNewDocument((refuse, gpu) => {
+      if (refuse === 'webgl') {
+        const get = HTMLCanvasElement.prototype.getContext;
+        HTMLCanvasElement.prototype.getContext = function (kind, options) {
+          return /webgl/.test(kind) ? null : get.call(this, kind, options);
+        };
+      } else if (refuse === 'link') {
+        WebGLRenderingContext.prototype.getProgramParameter = () => false;
+      }
+      if (gpu) {
+        const get = WebGLRenderingContext.prototype.getParameter;
+        // UNMASKED_RENDERER_WEBGL of WEBGL_debug_renderer_info.
+        WebGLRenderingContext.prototype.getParameter = function (name) {
+          return name === 0x9246 ? 'ANGLE (Zelvo test GPU)' : get.call(this, name);
+        };
+      }
+    }, c.refuse || '', !!c.gpu);
     await page.setViewport({width: 1000, height: 700});
     await page.goto(`${baseUrl}/index.html`);
     await page.waitForFunction(() => window.zelvoTest && window.zelvoTest.ready(), {timeout: 10000});
@@ -227,9 +234,14 @@ async function testScreenPaths(browser) {
       await sleep(150);
     }
     const worst = results.find((r) => r.differing > 0) || results[0];
+    const renderer = await page.evaluate(() => {
+      const gl = document.createElement('canvas').getContext('webgl');
+      const info = gl && gl.getExtension('WEBGL_debug_renderer_info');
+      return info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : '';
+    });
     check(`intro: ${c.name} shows the back buffer exactly`,
-          results.every((r) => r.kind === c.kind && r.differing === 0 && r.colours > 8),
-          `kinds ${results.map((r) => r.kind)}, ${worst.differing} pixels differ (${worst.first}), ${worst.colours} colours`);
+          results.every((r) => r.kind === c.kind && r.differing === 0 && r.colours > 8) && (!c.software || /SwiftShader/.test(renderer)),
+          `kinds ${results.map((r) => r.kind)}, renderer "${renderer}", ${worst.differing} pixels differ (${worst.first}), ${worst.colours} colours`);
     await page.close();
   }
 }
