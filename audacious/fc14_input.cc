@@ -133,17 +133,20 @@ class Fc14Input final : public InputPlugin {
   }
 
   bool read_tag(const char* filename, VFSFile& file, Tuple& tuple, Index<char>*) override {
-    Song song;
-    String reason;
-    if (!open_song(file, song, reason)) {
-      AUDERR("%s: %s\n", filename, static_cast<const char*>(reason));
-      return false;
-    }
     const char *base = nullptr, *ext = nullptr;
     uri_parse(filename, &base, &ext, nullptr, nullptr);
     tuple.set_str(Tuple::Title, str_decode_percent(base, static_cast<int>(ext - base)));
-    tuple.set_int(Tuple::Length, frames_to_ms(shown_frames(song.handle)));
     tuple.set_str(Tuple::Codec, "Future Composer 1.4 (FC14)");
+    Song song;
+    String reason;
+    if (!open_song(file, song, reason)) {
+      // A module that cannot be played stays in the playlist with the reason: Audacious' own failure
+      // would only say that the file could not be decoded. Playing it tells the reason as an error.
+      AUDERR("%s: %s\n", filename, static_cast<const char*>(reason));
+      tuple.set_str(Tuple::Comment, str_printf("Cannot be played: %s", static_cast<const char*>(reason)));
+      return true;
+    }
+    tuple.set_int(Tuple::Length, frames_to_ms(shown_frames(song.handle)));
     tuple.set_str(Tuple::Quality, "Stereo, 44 kHz, Paula emulation");
     tuple.set_int(Tuple::Channels, ZELVO_FC14_CHANNELS);
     tuple.set_int(Tuple::Bitrate, ZELVO_FC14_SAMPLE_RATE * ZELVO_FC14_CHANNELS * 16 / 1000);
