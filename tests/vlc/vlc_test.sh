@@ -4,8 +4,8 @@
 # fcplay's render byte for byte, --start-time 20 gives the render from frame 882000 on (VLC seeks the
 # module there), the module's options change the sound as fcplay's, and a cut module is refused with the
 # library's reason while the good one after it plays. VLC plays in real time: the cases take up to a
-# minute each.
-# Usage: vlc_test.sh CASE BUILD_BIN PLUGIN_DIR   (CASE: intro, start-time, options, broken)
+# minute each. VLC's remote-control interface reports the length, the title and the module's facts.
+# Usage: vlc_test.sh CASE BUILD_BIN PLUGIN_DIR   (CASE: intro, start-time, options, info, broken)
 # Exit 77 (skipped) only when cvlc or its file audio output is not installed.
 set -euo pipefail
 case_name=$1 bin=$2 plugin_dir=$(realpath "$3")
@@ -72,6 +72,31 @@ case $case_name in
     [ "$size" -ge $((9 * 44100 * 4)) ] || { echo "FAIL: VLC wrote $size bytes"; cat "$work/vlc.log"; exit 1; }
     head -c "$size" "$work/expected.raw" >"$work/expected-start.raw"
     same_bytes "stereo 50, A500 and LED in VLC" "$work/vlc/out.raw" "$work/expected-start.raw"
+    ;;
+  info)
+    # VLC's remote-control interface asks what the media information shows: the length, the title, the
+    # module's facts. Its answers are waited for, up to 10 s.
+    answers=$work/vlc/answers.txt
+    : >"$answers"
+    chmod 666 "$answers"
+    {
+      for i in $(seq 20); do
+        sleep 0.5
+        echo get_length
+        tr -d '\r' <"$answers" | grep -qx '[> ]*51' && break
+      done
+      echo info
+      sleep 1
+      echo quit
+    } | timeout 60 "${as_user[@]}" env HOME="$work/vlc" VLC_PLUGIN_PATH="$plugin_dir" \
+      vlc -I rc --aout adummy --no-video "$work/intro.fc14" >"$answers" 2>"$work/vlc.log"
+    tr -d '\r' <"$answers" >"$work/answers.txt"   # the interface ends its lines with CR LF
+    for fact in '[> ]*51' '| title: intro' '| FC14 sequence entries: 16' '| FC14 ticks per pass: 2560' \
+                '| Description: Future Composer 1.4 (FC14), rendered by libzelvo-fc14' '| Sample rate: 44100 Hz'; do
+      grep -qx -- "$fact" "$work/answers.txt" ||
+        { echo "FAIL: VLC does not answer '$fact'"; cat "$work/answers.txt"; exit 1; }
+    done
+    echo "VLC's media information: 51 s, the title, the module's facts, the stream's description"
     ;;
   broken)
     head -c 1000 "$work/intro.fc14" >"$work/cut.fc14"
