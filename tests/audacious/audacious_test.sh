@@ -114,9 +114,12 @@ for i in \$(seq 100); do [ \"\$(audtool playlist-song-length 1)\" != 0:00 ] && b
 audtool playlist-tuple-data title 1 >$work/title
 audtool playlist-song-length 1 >$work/length
 audtool playlist-tuple-data codec 1 >$work/codec
+audtool playlist-tuple-data comment 1 >$work/comment
 $play_all"
     same_bytes "one pass in Audacious" "$work/out/intro.wav" "$work/expected.wav"
-    for fact in "title:intro" "length:0:51" "codec:Future Composer 1.4 (FC14)"; do
+    # The file-info window shows the module's facts in its comment.
+    for fact in "title:intro" "length:0:51" "codec:Future Composer 1.4 (FC14)" \
+        "comment:FC14 module of 5992 bytes: 16 sequence entries, 14 patterns, 12 frequency macros, 9 volume macros; samples: 1 of 10, 2020 bytes; wavetables: 48 of 80, 1344 bytes; speed: 5 ticks per row; one pass: 2560 ticks, 51.20 seconds"; do
       got=$(cat "$work/${fact%%:*}")
       [ "$got" = "${fact#*:}" ] || { echo "FAIL: audtool reports ${fact%%:*} '$got', not '${fact#*:}'"; exit 1; }
       echo "audtool reports the ${fact%%:*}: $got"
