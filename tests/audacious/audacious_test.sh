@@ -6,7 +6,8 @@
 # plugin's options change the sound as fcplay's; a cut, an empty and a foreign file in the playlist are
 # refused with the library's reason and the good module after them plays.
 # A module is found by its content, whatever its name.
-# Usage: audacious_test.sh CASE BUILD_BIN PLUGIN   (CASE: intro, seek, options, broken)
+# audtool's seek on a paused song goes on exactly as the render from that place.
+# Usage: audacious_test.sh CASE BUILD_BIN PLUGIN   (CASE: intro, seek, seek-live, options, broken)
 # Exit 77 (skipped) only when Audacious, audtool or dbus-run-session is not installed.
 set -euo pipefail
 case_name=$1 bin=$2 plugin=$(realpath "$3")
@@ -136,6 +137,44 @@ $play_all"
     tail -c +45 "$wav" >"$work/got.raw"
     tail -c +$((882000 * 4 + 1)) "$work/expected.raw" >"$work/expected-from20.raw"
     same_bytes "from 20 s in Audacious" "$work/got.raw" "$work/expected-from20.raw"
+    ;;
+  seek-live)
+    # audtool's seek on a paused song: Audacious writes the song from its start, pauses, and after the
+    # seek to 20 s goes on with exactly the render from frame 882000. The song plays without end, so
+    # that it is still playing whenever the pause comes.
+    printf '\n[zelvo-fc14]\nendless=TRUE\n' >>"$config/config"
+    "$bin/fcplay" --render "$work/expected.raw" --loops 4 "$work/intro.fc14"
+    host "audtool playlist-addurl file://$work/intro.fc14
+sleep 1
+audtool playback-play
+audtool playback-pause
+audtool playback-seek 20
+audtool current-song-output-length-frames >$work/position
+audtool playback-playpause
+sleep 0.2
+audtool playback-stop"
+    [ "$(cat "$work/position")" = 20000 ] || { echo "FAIL: after the seek, audtool says $(cat "$work/position") ms"; exit 1; }
+    python3 - "$work/out/intro.wav" "$work/expected.raw" <<'CHECK'
+import sys
+got = open(sys.argv[1], "rb").read()[44:]
+render = open(sys.argv[2], "rb").read()
+seek = 882000 * 4
+# Up to the pause the file is the render from the start; from a frame at or before the first byte that
+# differs, the render from 20 s on (where the render is long enough to tell).
+first_diff = next((i for i in range(min(len(got), len(render))) if got[i] != render[i]), None)
+if first_diff is None:
+    sys.exit("FAIL: the file is the render from the start: no seek in it")
+for splice in range(first_diff - first_diff % 4, -4, -4):
+    if got[splice:splice + 4096] == render[seek:seek + 4096]:
+        break
+else:
+    sys.exit("FAIL: nothing after the pause is the render from 20 s")
+after = got[splice:]
+span = min(len(after), len(render) - seek)
+if span < 44100 * 4 or after[:span] != render[seek:seek + span]:
+    sys.exit(f"FAIL: after the seek only {span} bytes were written or they differ from the render")
+print(f"seek while paused: {splice // 4} frames from the start, then {span // 4} frames equal the render from 20 s")
+CHECK
     ;;
   options)
     # The settings dialog's values, as Audacious stores them.
