@@ -24,16 +24,22 @@ trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 mkdir -m 777 "$work/vlc"
 
-# VLC refuses to run as root: CI's root runs it as nobody, in a folder nobody may write to.
+# VLC refuses to run as root: CI's root runs it as nobody, in a folder nobody may write to, with copies
+# of the module and the library there (the build tree may lie where nobody cannot read).
 as_user=()
 [ "$(id -u)" -ne 0 ] || as_user=(runuser -u nobody --)
+mkdir -p "$work/plugins/demux" "$work/lib"
+cp "$plugin_dir"/demux/libzelvo_fc14_plugin.so "$work/plugins/demux/"
+cp -L "$(dirname "$plugin_dir")"/libzelvo-fc14.so.1 "$work/lib/"
+chmod -R a+rX "$work/plugins" "$work/lib"
+export VLC_PLUGIN_PATH=$work/plugins LD_LIBRARY_PATH=$work/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 
 # vlc OUT MODULE... [-- OPTIONS]: plays the modules with this build's module into OUT (raw frames); VLC's
 # messages go to $work/vlc.log.
 vlc() {
   local out=$1
   shift
-  timeout 200 "${as_user[@]}" env HOME="$work/vlc" VLC_PLUGIN_PATH="$plugin_dir" \
+  timeout 200 "${as_user[@]}" env HOME="$work/vlc" VLC_PLUGIN_PATH="$VLC_PLUGIN_PATH" LD_LIBRARY_PATH="$LD_LIBRARY_PATH" \
     cvlc --play-and-exit --no-video --aout afile --audiofile-file "$out" --audiofile-format s16 \
       --audiofile-channels 2 --no-audiofile-wav "$@" >"$work/vlc.log" 2>&1
 }
@@ -88,7 +94,7 @@ case $case_name in
       echo info
       sleep 1
       echo quit
-    } | timeout 60 "${as_user[@]}" env HOME="$work/vlc" VLC_PLUGIN_PATH="$plugin_dir" \
+    } | timeout 60 "${as_user[@]}" env HOME="$work/vlc" VLC_PLUGIN_PATH="$VLC_PLUGIN_PATH" LD_LIBRARY_PATH="$LD_LIBRARY_PATH" \
       vlc -I rc --aout adummy --no-video "$work/intro.fc14" >"$answers" 2>"$work/vlc.log"
     tr -d '\r' <"$answers" >"$work/answers.txt"   # the interface ends its lines with CR LF
     for fact in '[> ]*51' '| title: intro' '| FC14 sequence entries: 16' '| FC14 ticks per pass: 2560' \
