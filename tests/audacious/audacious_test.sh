@@ -62,10 +62,12 @@ host() {
   cat >"$work/session.sh" <<SESSION
 set -u
 "$prefix/bin/audacious" --headless >>"$work/host.log" 2>&1 &
+host_pid=\$!
+trap 'kill \$host_pid 2>/dev/null' EXIT   # a host that hangs is ended with the session
 for i in \$(seq 100); do audtool version >/dev/null 2>&1 && break; sleep 0.1; done
 $1
 audtool shutdown
-wait
+for i in \$(seq 100); do kill -0 \$host_pid 2>/dev/null || break; sleep 0.1; done
 SESSION
   timeout 120 dbus-run-session -- bash "$work/session.sh" 2>>"$work/bus.log"
 }
