@@ -81,7 +81,9 @@ case $case_name in
     ;;
   info)
     # VLC's remote-control interface asks what the media information shows: the length, the title, the
-    # module's facts. Its answers are waited for, up to 10 s.
+    # module's facts; the module under a name no demuxer claims, found by its content. Its answers are
+    # waited for, up to 10 s.
+    cp "$work/intro.fc14" "$work/intro.song"
     answers=$work/vlc/answers.txt
     : >"$answers"
     chmod 666 "$answers"
@@ -95,7 +97,7 @@ case $case_name in
       sleep 1
       echo quit
     } | timeout 60 "${as_user[@]}" env HOME="$work/vlc" VLC_PLUGIN_PATH="$VLC_PLUGIN_PATH" LD_LIBRARY_PATH="$LD_LIBRARY_PATH" \
-      vlc -I rc --aout adummy --no-video "$work/intro.fc14" >"$answers" 2>"$work/vlc.log"
+      vlc -I rc --aout adummy --no-video "$work/intro.song" >"$answers" 2>"$work/vlc.log"
     tr -d '\r' <"$answers" >"$work/answers.txt"   # the interface ends its lines with CR LF
     for fact in '[> ]*51' '| title: intro' '| FC14 sequence entries: 16' '| FC14 ticks per pass: 2560' \
                 '| Description: Future Composer 1.4 (FC14), rendered by libzelvo-fc14' '| Sample rate: 44100 Hz'; do
