@@ -28,7 +28,8 @@ finish() {
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo -n"
-binaries=(zelvo zelvo-tools libzelvo-fc14-1 libzelvo-fc14-dev gstreamer1.0-zelvo-fc14)
+binaries=(zelvo zelvo-tools libzelvo-fc14-1 libzelvo-fc14-dev gstreamer1.0-zelvo-fc14
+          audacious-plugin-zelvo-fc14 vlc-plugin-zelvo-fc14)
 for package in "${binaries[@]}"; do
   if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
     fail "$package is installed already; not touching it"
@@ -96,7 +97,9 @@ expected=(
   "libzelvo-fc14-1 /usr/lib/x86_64-linux-gnu/libzelvo-fc14.so.1"
   "libzelvo-fc14-dev /usr/include/zelvo/fc14.h /usr/lib/x86_64-linux-gnu/libzelvo-fc14.so
    /usr/lib/x86_64-linux-gnu/pkgconfig/zelvo-fc14.pc /usr/share/man/man3/libzelvo-fc14.3.gz"
-  "gstreamer1.0-zelvo-fc14 /usr/lib/x86_64-linux-gnu/gstreamer-1.0/libgstzelvofc14.so")
+  "gstreamer1.0-zelvo-fc14 /usr/lib/x86_64-linux-gnu/gstreamer-1.0/libgstzelvofc14.so"
+  "audacious-plugin-zelvo-fc14 /usr/lib/x86_64-linux-gnu/audacious/Input/zelvo-fc14-audacious.so"
+  "vlc-plugin-zelvo-fc14 /usr/lib/x86_64-linux-gnu/vlc/plugins/demux/libzelvo_fc14_plugin.so")
 for row in "${expected[@]}"; do
   read -r -a fields <<<"$(echo $row)"
   package=${fields[0]}
