@@ -28,7 +28,8 @@ finish() {
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo -n"
-binaries=(zelvo zelvo-tools libzelvo-fc14-1 libzelvo-fc14-dev gstreamer1.0-zelvo-fc14)
+binaries=(zelvo zelvo-tools libzelvo-fc14-1 libzelvo-fc14-dev gstreamer1.0-zelvo-fc14
+          audacious-plugin-zelvo-fc14 vlc-plugin-zelvo-fc14)
 for package in "${binaries[@]}"; do
   if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
     fail "$package is installed already; not touching it"
@@ -95,8 +96,10 @@ expected=(
    /usr/share/icons/hicolor/256x256/mimetypes/audio-x-fc14.png /usr/share/doc/zelvo-tools/copyright"
   "libzelvo-fc14-1 /usr/lib/x86_64-linux-gnu/libzelvo-fc14.so.1"
   "libzelvo-fc14-dev /usr/include/zelvo/fc14.h /usr/lib/x86_64-linux-gnu/libzelvo-fc14.so
-   /usr/lib/x86_64-linux-gnu/pkgconfig/zelvo-fc14.pc"
-  "gstreamer1.0-zelvo-fc14 /usr/lib/x86_64-linux-gnu/gstreamer-1.0/libgstzelvofc14.so")
+   /usr/lib/x86_64-linux-gnu/pkgconfig/zelvo-fc14.pc /usr/share/man/man3/libzelvo-fc14.3.gz"
+  "gstreamer1.0-zelvo-fc14 /usr/lib/x86_64-linux-gnu/gstreamer-1.0/libgstzelvofc14.so"
+  "audacious-plugin-zelvo-fc14 /usr/lib/x86_64-linux-gnu/audacious/Input/zelvo-fc14-audacious.so"
+  "vlc-plugin-zelvo-fc14 /usr/lib/x86_64-linux-gnu/vlc/plugins/demux/libzelvo_fc14_plugin.so")
 for row in "${expected[@]}"; do
   read -r -a fields <<<"$(echo $row)"
   package=${fields[0]}
@@ -137,7 +140,7 @@ if $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-
   case "$out" in *"$version"*) ;; *) fail "fcplay --version says '$out', not $version" ;; esac
   /usr/bin/zelvo-frames --out "$work/frames" --frames 2 --only 2 >/dev/null 2>&1 && [ -s "$work/frames/frame-00002.png" ] ||
     fail "the installed zelvo-frames cannot render a frame"
-  for page in "1 fcplay" "1 zelvo-frames" "1 fc14-build" "6 zelvo"; do
+  for page in "1 fcplay" "1 zelvo-frames" "1 fc14-build" "6 zelvo" "3 libzelvo-fc14"; do
     # shellcheck disable=SC2086
     where=$(man -w $page 2>&1) || fail "man -w $page: $where (does dpkg leave out manual pages here?)"
     echo "package: man -w $page: $where"
