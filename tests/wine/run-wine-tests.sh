@@ -795,7 +795,9 @@ for take in 1 2; do
 done
 if [ "$end_code" -eq 0 ]; then pass "fcplay-lost: exit code 0 (take $take)"; else fail "fcplay-lost: exit code $end_code"; fi
 check fcplay-lost- sound "$work/fcplay-lost.raw" "$work/reference.raw" 3
-same_bytes fcplay-lost "the stream buffer's locks" "$faults/fcplay-lost-dsound.raw" "$work/intro-start.raw"
+# The render of the same 8 s: the live player's writes go on with silence after them.
+"$root/build-release/bin/fcplay" --render "$work/fcplay-start.raw" --intro-start --seconds 8 >/dev/null
+same_bytes fcplay-lost "the stream buffer's locks" "$faults/fcplay-lost-dsound.raw" "$work/fcplay-start.raw"
 expect_calls fcplay-lost "stream buffer lost on a refill" "$faults/fcplay-lost-dsound.log" "IDirectSoundBuffer::Lock stream #4 " \
   "Lock/stream=$buffer_lost! Restore/stream Lock/stream Unlock/stream"
 expect_calls fcplay-lost "a lock in two regions" "$faults/fcplay-lost-dsound.log" "IDirectSoundBuffer::Lock stream #7 " \
