@@ -8,8 +8,14 @@
 #   2. under Wine's trace (relay calls, DirectDraw and DirectSound methods), twice: ended by Esc after
 #      another key, and by a WM_QUIT with code 7 posted from another program; wine_check walks zelvo.exe's
 #      own calls of each run against the order of start-up, frames, quit and shutdown;
-#   3. with no sound server at all: the intro runs silent and still exits 0 on Esc;
-#   4. on a screen that cannot take 800x600x16: the "Couldn't set display mode" box, and exit code 1;
+#   3. with DirectDraw and DirectSound failing on purpose (ddraw.dll and dsound.dll of tests/wine/faults
+#      in front of Wine's own): each failing step of the display's set-up and a failing lock show their
+#      box, owned by the window, and end with code 1; lost surfaces and sound buffers are restored and the
+#      picture and the sound go on (a lock that fails otherwise drops its block); a sound device that
+#      cannot be set up leaves the intro silent (once on a 1024x768 Wine desktop); deactivation and
+#      WM_CLOSE; fcplay.exe with a lost sound buffer;
+#   4. with no sound server at all: the intro runs silent and still exits 0 on Esc;
+#   5. on a screen that cannot take 800x600x16: the "Couldn't set display mode" box, and exit code 1;
 # and before those (0.) the release zip and its tools: the zip holds the four files as built; fcplay.exe's
 # renders (files, a stream, stems, a directory on two threads), --info, --help, --version and errors are
 # the Linux fcplay's byte for byte, what it cannot write is refused in one line; fc14-build.exe takes a
@@ -476,7 +482,328 @@ else
   fail "calls-quit7: no window within 60 s, twice"; tail -n 20 "$work/calls-quit7.log"
 fi
 
-# --- 3. No sound server at all ----------------------------------------------------------------------
+# --- 3. Failures on purpose ------------------------------------------------------------------------
+# ddraw.dll and dsound.dll of tests/wine/faults stand in for Wine's own next to a copy of the programs
+# (WINEDLLOVERRIDES "n,b"), pass every call on to them, and answer the calls that ZELVO_FAULT names with the
+# result it names; each logs the calls it watched, one line each (tests/wine/faults/fault_rules.h). The
+# outcome is checked from outside (the picture, the sound, the message box, the exit code) and, in the
+# logs, the calls that follow each failure.
+echo "=== failures on purpose (ddraw.dll and dsound.dll that fail when asked)"
+faults=$work/faults
+mkdir -p "$faults"
+cp "$exe" build-windows/bin/fcplay.exe "$faults/"
+for dll in ddraw dsound; do
+  x86_64-w64-mingw32-gcc -O2 -s -shared -static-libgcc -Wall -Werror -o "$faults/$dll.dll" \
+    "tests/wine/faults/$dll.c" "tests/wine/faults/$dll.def" >"$work/faults-$dll.log" 2>&1 ||
+    { cat "$work/faults-$dll.log"; fail "faults: cannot build $dll.dll"; }
+done
+x86_64-w64-mingw32-g++-posix -O2 -static -o "$work/post_close.exe" tests/wine/post_close.cpp >"$work/post_close.log" 2>&1 ||
+  fail "faults: cannot build post_close.exe"
+# The logs' Windows path: Wine's drive Z: is the root of the file system.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+# faulty NAME RULES PROGRAM ARGS...: starts PROGRAM from $faults in the background with the two DLLs and
+# RULES, its logs $faults/NAME-ddraw.log and $faults/NAME-dsound.log, its output and Wine's trace (for
+# the channels in FAULT_DEBUG) in $work/NAME.log; sets intro_pid.
+faulty() {
+  local name=$1 rules=$2 program=$3
+  shift 3
+  ZELVO_FAULT=$rules ZELVO_FAULT_LOG=$(windows_path "$faults/$name") WINEDEBUG=${FAULT_DEBUG:--all} \
+    WINEDLLOVERRIDES="$WINEDLLOVERRIDES;ddraw,dsound=n,b" wine "$faults/$program" "$@" </dev/null >"$work/$name.log" 2>&1 &
+  intro_pid=$!
+  pids+=($intro_pid)
+}
+
+# calls LOG [FIRST [COUNT]]: the calls of a log as words, METHOD/ROLE, then =RESULT when not 0 (not for
+# Release, whose result is a count), ! when the DLL answered instead of Wine, (NOTE) for its other notes;
+# from the first call whose line starts with FIRST, COUNT of them.
+calls() {
+  awk -v first="${2:-}" -v count="${3:-100000}" '
+    first == "" || index($0, first) == 1 { on = 1 }
+    on && n < count {
+      method = $1; sub(/.*::/, "", method)
+      word = method "/" $2
+      if ($4 != "00000000" && method != "Release") word = word "=" $4
+      if ($5 == "injected") word = word "!"; else if ($5 != "") word = word "(" $5 ")"
+      printf "%s%s", (n ? " " : ""), word
+      n++
+    }' "$1" 2>/dev/null
+}
+
+# expect_calls NAME WHAT LOG FIRST WANT: the calls from FIRST on are WANT (with FIRST "": all the log's
+# calls are WANT).
+expect_calls() {
+  local got
+  if [ -n "$4" ]; then got=$(calls "$3" "$4" "$(wc -w <<<"$5")"); else got=$(calls "$3" ""); fi
+  if [ "$got" = "$5" ]; then pass "$1: $2: $got"; else fail "$1: $2: calls '$got', want '$5'"; fi
+}
+
+# wait_for LOG PATTERN SECONDS: waits until a line of LOG starts with PATTERN.
+wait_for() {
+  local _
+  for _ in $(seq $(($3 * 5))); do
+    grep -q "^$2" "$1" 2>/dev/null && return 0
+    kill -0 "$intro_pid" 2>/dev/null || break
+    sleep 0.2
+  done
+  grep -q "^$2" "$1" 2>/dev/null
+}
+
+# end_faulty NAME CODE: the program has ended within 5 s with exit code CODE.
+end_faulty() {
+  local _ code
+  for _ in $(seq 100); do kill -0 "$intro_pid" 2>/dev/null || break; sleep 0.05; done
+  if kill -0 "$intro_pid" 2>/dev/null; then
+    fail "$1: still running 5 s after the end was asked for"
+    end_intro
+    return
+  fi
+  wait "$intro_pid"
+  code=$?
+  if [ "$code" -eq "$2" ]; then pass "$1: exit code $code"; else fail "$1: exit code $code, want $2"; fi
+}
+
+lost=887601c2       # DDERR_SURFACELOST
+buffer_lost=88780096  # DSERR_BUFFERLOST
+e_fail=80004005
+
+# The display set-up and the lock, one failing step each: the step's message in a box owned by the
+# program's window with MB_OK, and after it the end with the display failure's exit code, 1. Wine's relay
+# trace gives the window made and the box's arguments; the logs, what was given back.
+echo "--- the display's failures"
+while IFS='|' read -r name rules message ddraw_calls; do
+  FAULT_DEBUG=+relay faulty "box-$name" "$rules" zelvo.exe
+  box=""
+  for _ in $(seq 150); do
+    for candidate in $(xdotool search --onlyvisible --name '^Zelvo!$' 2>/dev/null); do
+      geometry=$(xdotool getwindowgeometry "$candidate" | sed -n 's/.*Geometry: //p')
+      [ "$geometry" != "800x600" ] && box=$candidate
+    done
+    [ -n "$box" ] && break
+    kill -0 "$intro_pid" 2>/dev/null || break
+    sleep 0.2
+  done
+  if [ -z "$box" ]; then
+    fail "box-$name: no message box"; tail -n 5 "$work/box-$name.log"
+    end_intro
+    continue
+  fi
+  xdotool key Return   # the box holds the keyboard focus: Return presses its OK button
+  end_faulty "box-$name" 1
+  made=$(sed -n 's/.*Ret  user32.CreateWindowExA() retval=\([0-9a-f]*\).*/\1/p' "$work/box-$name.log" | head -n 1)
+  args=$(grep -a 'Call user32.MessageBoxA(' "$work/box-$name.log" | head -n 1 | sed 's/.*MessageBoxA(//; s/) ret=.*//')
+  owner=${args%%,*}
+  type=${args##*,}
+  if [ -n "$made" ] && [ -n "$owner" ] && [ $((16#$owner)) -eq $((16#$made)) ] && [ $((16#${type:-1})) -eq 0 ] &&
+     [[ "$args" == *" \"$message\","*" \"Zelvo!\","* ]]; then
+    pass "box-$name: \"$message\" under \"Zelvo!\", MB_OK, owned by the window $owner"
+  else
+    fail "box-$name: MessageBoxA($args), want the window $made, \"$message\", \"Zelvo!\", MB_OK"
+  fi
+  expect_calls "box-$name" "DirectDraw's calls" "$faults/box-$name-ddraw.log" "" "$ddraw_calls"
+  if [ "$name" = lock ]; then
+    expect_calls box-lock "the sound stopped" "$faults/box-lock-dsound.log" "IDirectSoundBuffer::Stop" "Stop/stream Release/device"
+  elif grep -q DirectSoundCreate "$faults/box-$name-dsound.log" 2>/dev/null; then
+    fail "box-$name: the sound was opened after the display failed"
+  else
+    pass "box-$name: no sound opened"
+  fi
+done <<CASES
+create|DirectDrawCreate#1=E_FAIL|Couldn't init DirectDraw|DirectDrawCreate/-=$e_fail!
+cooperative|IDirectDraw::SetCooperativeLevel#1=E_FAIL|Couldn't set DirectDraw cooperative level|DirectDrawCreate/- SetCooperativeLevel/device=$e_fail! Release/device
+mode|IDirectDraw::SetDisplayMode#1=E_FAIL|Couldn't set display mode|DirectDrawCreate/- SetCooperativeLevel/device SetDisplayMode/device=$e_fail! Release/device
+primary|IDirectDraw::CreateSurface#1=E_FAIL|Couldn't create primary surface|DirectDrawCreate/- SetCooperativeLevel/device SetDisplayMode/device CreateSurface/device=$e_fail! Release/device
+back|IDirectDrawSurface::GetAttachedSurface#1=E_FAIL|Couldn't create secondary surface|DirectDrawCreate/- SetCooperativeLevel/device SetDisplayMode/device CreateSurface/device GetAttachedSurface/primary=$e_fail! Release/primary Release/device
+lock|IDirectDrawSurface::Lock#3=E_FAIL|Couldn't lock surface|DirectDrawCreate/- SetCooperativeLevel/device SetDisplayMode/device CreateSurface/device GetAttachedSurface/primary Lock/back Unlock/back Flip/primary Lock/back Unlock/back Flip/primary Lock/back=$e_fail! Release/back Release/primary Release/device
+CASES
+
+# One run of the intro through lost surfaces and lost, wrapping and failing sound locks, recorded:
+#   back buffer lost on lock 20 (restored, locked again), lost on lock 30 with a restore that fails (the
+#   front buffer restored instead), lost on locks 40-55 (16 tries, then the frame dropped); the front lost
+#   on flip 60 while IsLost says it is back (nothing restored), and on flip 70 while it is still lost
+#   (restored); the picture goes on. The primary sound buffer refuses its format (ignored); the stream
+#   buffer is lost on its locks 1, 5, 9 and 10 (restored and locked again: the sound as rendered), wraps on
+#   lock 7 (the block written into both regions) and fails on lock 13, block 8 (dropped: its half plays
+#   block 6 again).
+echo "--- lost surfaces and sound buffers"
+picture_rules="IDirectDrawSurface::Lock#20=DDERR_SURFACELOST;IDirectDrawSurface::Lock#30=DDERR_SURFACELOST"
+picture_rules+=";IDirectDrawSurface::Restore#2=E_FAIL;IDirectDrawSurface::Lock#40-55=DDERR_SURFACELOST"
+picture_rules+=";IDirectDrawSurface::Flip#60=DDERR_SURFACELOST;IDirectDrawSurface::Flip#70=DDERR_SURFACELOST"
+picture_rules+=";IDirectDrawSurface::IsLost#2=DDERR_SURFACELOST"
+sound_rules="IDirectSoundBuffer::SetFormat#1=E_FAIL;IDirectSoundBuffer::Lock#1=DSERR_BUFFERLOST"
+sound_rules+=";IDirectSoundBuffer::Lock#5=DSERR_BUFFERLOST;IDirectSoundBuffer::Lock#7=WRAP"
+sound_rules+=";IDirectSoundBuffer::Lock#9-10=DSERR_BUFFERLOST;IDirectSoundBuffer::Lock#13=E_FAIL"
+# What the stream plays: the intro's start as fcplay renders it (two blocks of silence, then the song),
+# block 8 (35280 bytes each) replaced by block 6.
+block=35280
+"$root/build-release/bin/fcplay" --render "$work/intro-start.raw" --intro-start --seconds 10 >/dev/null ||
+  fail "faults: fcplay cannot render the intro's start"
+{ head -c $((8 * block)) "$work/intro-start.raw"; tail -c +$((6 * block + 1)) "$work/intro-start.raw" | head -c $block
+  tail -c +$((9 * block + 1)) "$work/intro-start.raw"; } >"$work/dropped-block.raw"
+# What the program writes into the stream buffer: the same without block 8.
+{ head -c $((8 * block)) "$work/intro-start.raw"; tail -c +$((9 * block + 1)) "$work/intro-start.raw"; } >"$work/written.raw"
+
+# same_bytes NAME WHAT WRITTEN RENDERED: WRITTEN (what dsound.dll kept of the stream buffer's locks) holds
+# at least 15 blocks, and each of its bytes is RENDERED's.
+same_bytes() {
+  local size
+  size=$(stat -c %s "$3" 2>/dev/null || echo 0)
+  [ "$size" -le "$(stat -c %s "$4")" ] || size=$(stat -c %s "$4")
+  if [ "$size" -ge $((15 * block)) ] && cmp -s -n "$size" "$3" "$4"; then
+    pass "$1: $2: the $size bytes written are the rendering's"
+  else
+    fail "$1: $2: $size bytes written, $(cmp -n "$size" "$3" "$4" 2>&1 | head -n 1)"
+  fi
+}
+sleep 2   # what came before plays out first: the recording starts in silence
+for take in 1 2; do
+  start_recording "$work/lost.raw"
+  faulty lost "$picture_rules;$sound_rules" zelvo.exe
+  # Flip 80 is well after the last lost surface; lock 24 of the sound is 3.4 s of song.
+  ready=0
+  wait_for "$faults/lost-ddraw.log" "IDirectDrawSurface::Flip primary #80 " 60 &&
+    wait_for "$faults/lost-dsound.log" "IDirectSoundBuffer::Lock stream #24 " 30 && ready=1
+  [ "$ready" -eq 1 ] && screenshot "$work/lost.ppm"
+  xdotool key Escape
+  end_faulty "lost (take $take)" 0
+  stop_recording "$record_pid"
+  if [ "$ready" -eq 1 ] &&
+     { [ "$take" -eq 2 ] || "$checker" sound "$work/lost.raw" "$work/dropped-block.raw" 3 >"$work/lost-take1.log" 2>&1; }; then
+    break
+  fi
+  [ "$take" -eq 2 ] && break
+  echo "  (take 1: not as rendered, or not at flip 80 and sound lock 24 within 90 s; once more)"
+  sleep 1
+done
+if [ "$ready" -eq 0 ]; then
+  fail "lost: the intro did not get to flip 80 and sound lock 20 within 90 s, twice"; tail -n 5 "$work/lost.log"
+fi
+if [ "$ready" -eq 1 ]; then
+  check lost- screen "$work/lost.ppm"
+  check lost- sound "$work/lost.raw" "$work/dropped-block.raw" 3
+  same_bytes lost "the stream buffer's locks" "$faults/lost-dsound.raw" "$work/written.raw"
+  log=$faults/lost-ddraw.log
+  expect_calls lost "back buffer lost on a lock" "$log" "IDirectDrawSurface::Lock back #20 " \
+    "Lock/back=$lost! Restore/back Lock/back Unlock/back Flip/primary"
+  expect_calls lost "back buffer lost, its restore failing" "$log" "IDirectDrawSurface::Lock back #30 " \
+    "Lock/back=$lost! Restore/back=$e_fail! Restore/primary Lock/back Unlock/back Flip/primary"
+  want=""
+  for _ in $(seq 16); do want+="Lock/back=$lost! Restore/back "; done
+  expect_calls lost "back buffer lost 16 times in a row" "$log" "IDirectDrawSurface::Lock back #40 " \
+    "${want}Lock/back Unlock/back Flip/primary"
+  expect_calls lost "front buffer lost on a flip, back by itself" "$log" "IDirectDrawSurface::Flip primary #60 " \
+    "Flip/primary=$lost! IsLost/primary Lock/back Unlock/back Flip/primary"
+  expect_calls lost "front buffer lost on a flip, still lost" "$log" "IDirectDrawSurface::Flip primary #70 " \
+    "Flip/primary=$lost! IsLost/primary=$lost! Restore/primary Lock/back Unlock/back Flip/primary"
+  log=$faults/lost-dsound.log
+  expect_calls lost "sound set-up with the format refused" "$log" "DirectSoundCreate" \
+    "DirectSoundCreate/- SetCooperativeLevel/device CreateSoundBuffer/primary CreateSoundBuffer/stream SetFormat/primary=$e_fail!"
+  expect_calls lost "stream buffer lost in the prefill" "$log" "IDirectSoundBuffer::Lock stream #1 " \
+    "Lock/stream=$buffer_lost! Restore/stream Lock/stream Unlock/stream Lock/stream Unlock/stream Play/stream"
+  expect_calls lost "stream buffer lost on a refill" "$log" "IDirectSoundBuffer::Lock stream #5 " \
+    "Lock/stream=$buffer_lost! Restore/stream Lock/stream Unlock/stream"
+  expect_calls lost "a lock in two regions" "$log" "IDirectSoundBuffer::Lock stream #7 " \
+    "Lock/stream(wrapped) Unlock/stream(regions-as-locked)"
+  expect_calls lost "stream buffer lost twice in a row" "$log" "IDirectSoundBuffer::Lock stream #9 " \
+    "Lock/stream=$buffer_lost! Restore/stream Lock/stream=$buffer_lost! Restore/stream Lock/stream Unlock/stream"
+  expect_calls lost "a lock failing otherwise" "$log" "IDirectSoundBuffer::Lock stream #13 " \
+    "Lock/stream=$e_fail! Lock/stream Unlock/stream"
+fi
+
+# The sound device's set-up, one failing step each: the intro runs silent (the device given back, nothing
+# played) and ends with 0. One of them on a Wine desktop of 1024 x 768: the window is made at the
+# desktop's size, and the display then changes to 800 x 600 (the desktop with it). One of them is closed
+# as the system closes a window (WM_CLOSE). A take whose frames do not come (Wine held up on a busy
+# machine) is ended and taken again.
+echo "--- the sound device's failures"
+made="DirectSoundCreate/- SetCooperativeLevel/device"
+while IFS='|' read -r name rules desktop dsound_calls; do
+  if [ "$desktop" != 800x600 ]; then
+    wineserver -k 2>/dev/null
+    wineserver --wait 2>/dev/null
+    screen_display=$DISPLAY
+    start_xvfb "${desktop}x16"
+    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /t REG_SZ /d "$desktop" /f >>"$work/reg.log" 2>&1
+    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d Default /f >>"$work/reg.log" 2>&1
+  fi
+  for take in 1 2; do
+    FAULT_DEBUG=+relay faulty "silent-$name" "$rules" zelvo.exe
+    wait_for "$faults/silent-$name-ddraw.log" "IDirectDrawSurface::Flip primary #10 " 60 && break
+    end_intro
+    echo "  (silent-$name, take $take: no frames within 60 s)"
+  done
+  if grep -q "^IDirectDrawSurface::Flip primary #10 " "$faults/silent-$name-ddraw.log"; then
+    expect_calls "silent-$name" "DirectSound's calls" "$faults/silent-$name-dsound.log" "" "$dsound_calls"
+    size=$(grep -a 'Call user32.CreateWindowExA(' "$work/silent-$name.log" | head -n 1 | cut -d, -f7,8)
+    width=$((16#${size%,*} & 0xffffffff))
+    height=$((16#${size#*,} & 0xffffffff))
+    if [ "${width}x$height" = "$desktop" ]; then pass "silent-$name: window made ${width}x$height, the desktop's size"
+    else fail "silent-$name: window made ${width}x$height on a $desktop desktop"; fi
+    if [ "$desktop" != 800x600 ]; then
+      shot_of=$(xdotool search --name 'Wine desktop$' | head -n 1)
+      geometry=$(xdotool getwindowgeometry "$shot_of" | sed -n 's/.*Geometry: //p')
+      if [ "$geometry" = 800x600 ]; then pass "silent-$name: the desktop is 800x600 after the mode change"
+      else fail "silent-$name: the desktop is $geometry after the mode change"; fi
+      import -silent -window "$shot_of" -depth 8 "ppm:$work/silent-$name.ppm"
+    else
+      screenshot "$work/silent-$name.ppm"
+    fi
+    check "silent-$name-" screen "$work/silent-$name.ppm"
+    if [ "$name" = cooperative ]; then
+      wine "$work/post_close.exe" close </dev/null >>"$work/silent-$name.log" 2>&1 || fail "silent-$name: WM_CLOSE not posted"
+    else
+      xdotool key Escape
+    fi
+    end_faulty "silent-$name" 0
+    if [ "$name" = cooperative ]; then
+      expect_calls "silent-$name" "closed: the display given back" "$faults/silent-$name-ddraw.log" \
+        "IDirectDrawSurface::Release" "Release/back Release/primary Release/device"
+    fi
+  else
+    fail "silent-$name: no frames within 60 s, twice"; tail -n 5 "$work/silent-$name.log"
+  fi
+  if [ "$desktop" != 800x600 ]; then
+    wine reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f >>"$work/reg.log" 2>&1
+    wineserver -k 2>/dev/null
+    wineserver --wait 2>/dev/null
+    export DISPLAY=$screen_display
+  fi
+done <<CASES
+device|DirectSoundCreate#1=DSERR_NODRIVER|1024x768|DirectSoundCreate/-=88780078!
+cooperative|IDirectSound::SetCooperativeLevel#1=E_FAIL|800x600|DirectSoundCreate/- SetCooperativeLevel/device=$e_fail! Release/device
+primary|IDirectSound::CreateSoundBuffer#1=E_FAIL|800x600|$made CreateSoundBuffer/primary=$e_fail! Release/device
+stream|IDirectSound::CreateSoundBuffer#2=E_FAIL|800x600|$made CreateSoundBuffer/primary CreateSoundBuffer/stream=$e_fail! Release/device
+CASES
+
+# fcplay.exe playing live through the same DirectSound code: the stream buffer lost on a refill and
+# wrapping on another; the sound is the rendering's all the same.
+echo "--- fcplay.exe with a lost sound buffer"
+sleep 1
+for take in 1 2; do
+  start_recording "$work/fcplay-lost.raw"
+  faulty fcplay-lost "IDirectSoundBuffer::Lock#4=DSERR_BUFFERLOST;IDirectSoundBuffer::Lock#7=WRAP" fcplay.exe \
+    --intro-start --seconds 8
+  end_code=0
+  for _ in $(seq 600); do kill -0 "$intro_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$intro_pid" 2>/dev/null && { end_intro; end_code=124; }
+  wait "$intro_pid" 2>/dev/null || end_code=$?
+  stop_recording "$record_pid"
+  [ "$take" -eq 2 ] && break
+  "$checker" sound "$work/fcplay-lost.raw" "$work/reference.raw" 3 >"$work/fcplay-lost-take1.log" 2>&1 && break
+  echo "  (take 1: $(grep -h FAIL "$work/fcplay-lost-take1.log" | head -n 1 | cut -c1-160)...; once more)"
+  sleep 1
+done
+if [ "$end_code" -eq 0 ]; then pass "fcplay-lost: exit code 0 (take $take)"; else fail "fcplay-lost: exit code $end_code"; fi
+check fcplay-lost- sound "$work/fcplay-lost.raw" "$work/reference.raw" 3
+# The render of the same 8 s: the live player's writes go on with silence after them.
+"$root/build-release/bin/fcplay" --render "$work/fcplay-start.raw" --intro-start --seconds 8 >/dev/null
+same_bytes fcplay-lost "the stream buffer's locks" "$faults/fcplay-lost-dsound.raw" "$work/fcplay-start.raw"
+expect_calls fcplay-lost "stream buffer lost on a refill" "$faults/fcplay-lost-dsound.log" "IDirectSoundBuffer::Lock stream #4 " \
+  "Lock/stream=$buffer_lost! Restore/stream Lock/stream Unlock/stream"
+expect_calls fcplay-lost "a lock in two regions" "$faults/fcplay-lost-dsound.log" "IDirectSoundBuffer::Lock stream #7 " \
+  "Lock/stream(wrapped) Unlock/stream(regions-as-locked)"
+
+# --- 4. No sound server at all ----------------------------------------------------------------------
 echo "=== with no sound server"
 kill "$pulse_pid" 2>/dev/null
 wait "$pulse_pid" 2>/dev/null
@@ -493,7 +820,7 @@ fi
 wineserver -k 2>/dev/null
 wineserver --wait 2>/dev/null
 
-# --- 4. A screen that cannot take the mode ---------------------------------------------------------
+# --- 5. A screen that cannot take the mode ---------------------------------------------------------
 echo "=== on a 640x480x24 screen"
 start_xvfb 640x480x24
 # Wine's msgbox trace names the text of every message box the program shows.
