@@ -68,7 +68,11 @@ bool open_song(VFSFile& file, Song& song, String& reason) {
     reason = String("the file cannot be read from its start");
     return false;
   }
-  const Index<char> bytes = file.read_all();  // Audacious reads at most 16 MB: more than any module
+  // One byte more than the largest module taken, so that a larger file is refused as too large.
+  Index<char> bytes;
+  bytes.resize(static_cast<int>(ZELVO_FC14_LARGEST_MODULE_BYTES) + 1);
+  const int64_t got = file.fread(bytes.begin(), 1, bytes.len());
+  bytes.remove(got > 0 ? static_cast<int>(got) : 0, -1);
   const char* why = nullptr;
   if (zelvo_fc14_open(bytes.begin(), static_cast<size_t>(bytes.len()), &song.handle, &why) != ZELVO_FC14_OK) {
     reason = String(why != nullptr ? why : "not an FC14 module");

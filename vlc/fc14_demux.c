@@ -23,9 +23,6 @@
 /* 100 ms per block. */
 #define FRAMES_PER_BLOCK (ZELVO_FC14_SAMPLE_RATE / 10)
 #define BYTES_PER_FRAME (ZELVO_FC14_CHANNELS * 2)
-/* The largest stream taken as a module: any module the replayer can hold is far smaller. */
-#define MAX_MODULE_BYTES (16u << 20)
-
 static int Open(vlc_object_t*);
 static void Close(vlc_object_t*);
 
@@ -156,7 +153,8 @@ static int Control(demux_t* demux, int query, va_list args) {
     }
 }
 
-/* The whole stream, up to MAX_MODULE_BYTES; NULL (and *size 0) when it cannot be read. */
+/* The whole stream, past the largest module taken only as far as the library needs to refuse it as too
+   large; NULL (and *size 0) when it cannot be read. */
 static uint8_t* read_all(demux_t* demux, size_t* size) {
     size_t capacity = 64 * 1024, used = 0;
     uint8_t* data = malloc(capacity);
@@ -165,7 +163,7 @@ static uint8_t* read_all(demux_t* demux, size_t* size) {
         if (got <= 0) break;
         used += (size_t)got;
         if (used == capacity) {
-            if (capacity >= MAX_MODULE_BYTES) break;
+            if (used > ZELVO_FC14_LARGEST_MODULE_BYTES) break;
             uint8_t* bigger = realloc(data, capacity * 2);
             if (bigger == NULL) {
                 free(data);
