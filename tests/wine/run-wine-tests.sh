@@ -499,6 +499,8 @@ for dll in ddraw dsound; do
 done
 x86_64-w64-mingw32-g++-posix -O2 -static -o "$work/post_close.exe" tests/wine/post_close.cpp >"$work/post_close.log" 2>&1 ||
   fail "faults: cannot build post_close.exe"
+x86_64-w64-mingw32-g++-posix -O2 -static -o "$work/take_focus.exe" tests/wine/take_focus.cpp >"$work/take_focus-build.log" 2>&1 ||
+  fail "faults: cannot build take_focus.exe"
 # The logs' Windows path: Wine's drive Z: is the root of the file system.
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
@@ -803,6 +805,25 @@ expect_calls fcplay-lost "stream buffer lost on a refill" "$faults/fcplay-lost-d
 expect_calls fcplay-lost "a lock in two regions" "$faults/fcplay-lost-dsound.log" "IDirectSoundBuffer::Lock stream #7 " \
   "Lock/stream(wrapped) Unlock/stream(regions-as-locked)"
 
+# The stream thread's ends, which no failure of the two DLLs reaches: the backend's timing driven by a
+# small program of its own (a thread never started is joined without running its work; both end with
+# exit code 0).
+echo "=== the stream thread's ends"
+if x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -static -Wall -Wextra -Werror -I. -o "$work/stream_timing_check.exe" \
+     tests/wine/stream_timing_check.cpp platform/win32/win32_stream_timing.cpp -lwinmm >"$work/stream_timing_check.log" 2>&1; then
+  timeout 120 wine "$work/stream_timing_check.exe" </dev/null >"$work/stream-timing.out" 2>>"$work/stream_timing_check.log"
+  code=$?
+  while IFS= read -r line; do
+    case "$line" in
+      "ok "*) pass "stream-thread: ${line#ok }" ;;
+      *) fail "stream-thread: ${line#FAILED }" ;;
+    esac
+  done < <(tr -d '\r' <"$work/stream-timing.out")
+  [ "$code" -eq 0 ] || fail "stream-thread: the check ended with $code"
+else
+  cat "$work/stream_timing_check.log"; fail "stream-thread: cannot build stream_timing_check.exe"
+fi
+
 # --- 4. No sound server at all ----------------------------------------------------------------------
 echo "=== with no sound server"
 kill "$pulse_pid" 2>/dev/null
@@ -813,6 +834,20 @@ if run_intro silent; then
   sleep 3
   screenshot "$work/silent.ppm"
   check silent- screen "$work/silent.ppm"
+  # Another application's window takes the activation (WM_ACTIVATEAPP with 0): the picture stands still
+  # (two screenshots half a second apart alike, where they differ while the intro is active) and the
+  # intro runs on; Esc still ends it.
+  screenshot "$work/active-1.ppm"; sleep 0.5; screenshot "$work/active-2.ppm"
+  wine "$work/take_focus.exe" 4000 </dev/null >"$work/take_focus.log" 2>&1 &
+  focus_pid=$!
+  sleep 2
+  screenshot "$work/inactive-1.ppm"; sleep 0.5; screenshot "$work/inactive-2.ppm"
+  if wait "$focus_pid"; then pass "deactivated: another window took the foreground"; else fail "deactivated: take_focus.exe's window never had the foreground"; fi
+  if cmp -s "$work/active-1.ppm" "$work/active-2.ppm"; then fail "deactivated: the picture stood still already while active"
+  elif cmp -s "$work/inactive-1.ppm" "$work/inactive-2.ppm"; then pass "deactivated: the picture stands still"
+  else fail "deactivated: the picture moves on while another window is active"; fi
+  kill -0 "$intro_pid" 2>/dev/null && pass "deactivated: the intro runs on" || fail "deactivated: the intro ended"
+  xdotool windowfocus "$window" 2>/dev/null
   quit_intro silent
 else
   fail "silent: no window within 30 s"; tail -n 20 "$work/silent.log"
