@@ -12,16 +12,16 @@ for tool in fcplay zelvo-frames; do
   [ -x "$bin/$tool" ] || { echo "web tests: $bin/$tool is missing (build the release preset first)" >&2; exit 1; }
 done
 
-# The pages.
-(cd "$root" && cmake --preset web >/dev/null && cmake --build --preset web -j "$(nproc)" >/dev/null)
-
-# npm where node came without it (Debian's nodejs), then puppeteer-core as locked, without a browser of
-# its own.
+# npm where node came without it (Debian's nodejs): the studio page's build needs it too. Then
+# puppeteer-core as locked, without a browser of its own.
 if ! command -v npm >/dev/null; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends npm >/dev/null
 fi
+
+# The pages.
+(cd "$root" && cmake --preset web >/dev/null && cmake --build --preset web -j "$(nproc)" >/dev/null)
 export PUPPETEER_SKIP_DOWNLOAD=1
 if ! cmp -s "$here/package-lock.json" "$here/node_modules/.package-lock.json" 2>/dev/null; then
   (cd "$here" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)

@@ -1,0 +1,348 @@
+// The studio page's script, bundled with CodeMirror into studio-page.js at build time: an editor per text
+// of the song, a rebuild in the wasm (studio.js) after a short pause in typing, the text library's
+// messages shown where they point, and the song played from a step through the page's Web Audio ring
+// (web_audio.js).
+import {EditorState} from '@codemirror/state';
+import {EditorView, drawSelection, highlightActiveLine, highlightActiveLineGutter, keymap, lineNumbers} from '@codemirror/view';
+import {defaultKeymap, history, historyKeymap, indentWithTab} from '@codemirror/commands';
+import {highlightSelectionMatches, search, searchKeymap} from '@codemirror/search';
+import {HighlightStyle, StreamLanguage, syntaxHighlighting} from '@codemirror/language';
+import {lintGutter, setDiagnostics} from '@codemirror/lint';
+import {tags} from '@lezer/highlight';
+
+const kTexts = ['sequence.txt', 'patterns.txt', 'macros.txt', 'layout.txt'];
+const kRebuildPause = 100;   // ms without typing before the song is rebuilt
+
+// ---- Highlighting: comments, the files' keywords, notes, the instrument after a note, effects and hex bytes.
+const kKeywords = new Set(['pattern', 'frequency-macro', 'volume-macro', 'sample', 'wavetable', 'wavetables', 'table',
+  'wavetable-offset', 'bytes', 'fill', 'after-end', 'offset', 'extra', 'tail', 'end']);
+const songText = StreamLanguage.define({
+  name: 'fc14text',
+  startState: () => ({afterNote: false}),
+  token(stream, state) {
+    if (stream.sol()) state.afterNote = false;
+    if (stream.eatSpace()) return null;
+    if (stream.match('#')) {
+      stream.skipToEnd();
+      return 'comment';
+    }
+    if (stream.match(/^(?:[A-G][-#][0-9]|---)(?=\s|$)/)) {
+      state.afterNote = true;
+      return stream.current() === '---' ? 'meta' : 'keyword';
+    }
+    if (state.afterNote && stream.match(/^(?:[0-9A-Fa-f]{2}|\.\.)(?=\s|$)/)) {
+      state.afterNote = false;
+      return 'variableName';
+    }
+    if (stream.match(/^P(?:[+-][0-9]+|0)(?=\s|$)/)) return 'operator';
+    if (stream.match(/^\$[0-9A-Fa-f]{2}(?=\s|$)/) || stream.match(/^[0-9A-Fa-f]{2}(?=\s|$)/)) return 'number';
+    if (stream.match(/^[A-Za-z][\w-]*/)) return kKeywords.has(stream.current()) ? 'typeName' : null;
+    stream.next();
+    return null;
+  },
+});
+const songColours = HighlightStyle.define([
+  {tag: tags.comment, color: '#8a9aa8'},
+  {tag: tags.keyword, color: '#9cf', fontWeight: 'bold'},
+  {tag: tags.meta, color: '#7a8a99'},
+  {tag: tags.variableName, color: '#fc9'},
+  {tag: tags.operator, color: '#f9c'},
+  {tag: tags.number, color: '#9e9'},
+  {tag: tags.typeName, color: '#dd9'},
+]);
+const darkTheme = EditorView.theme({
+  '&': {color: '#d8dde2', backgroundColor: '#0a0d10', maxHeight: '24em'},
+  '.cm-scroller': {fontFamily: 'monospace', overflow: 'auto'},
+  '.cm-content': {caretColor: '#fff'},
+  '.cm-gutters': {backgroundColor: '#101418', color: '#9aa6b2', border: 'none'},
+  '.cm-activeLine': {backgroundColor: '#17202a'},
+  '.cm-activeLineGutter': {backgroundColor: '#17202a'},
+  '&.cm-focused .cm-selectionBackground, .cm-selectionBackground': {backgroundColor: '#2a3a4c'},
+  '.cm-panels': {backgroundColor: '#101418', color: '#d8dde2'},
+  '.cm-tooltip': {backgroundColor: '#17202a', color: '#d8dde2'},
+}, {dark: true});
+
+// ---- The page.
+const $ = (id) => document.getElementById(id);
+const message = $('message');
+let ready = false;
+let modulePointer = 0;
+let moduleBytes = new Uint8Array(0);
+let diagnostics = [];
+const editors = new Map();     // file name -> EditorView
+const waveforms = new Map();   // file name -> Uint8Array
+const blocks = [];             // for tests: the song frame and mute mask of every block handed to Web Audio
+let builds = 0;                // rebuilds run, for tests
+const buildTimes = [];         // ms per rebuild, for the benchmark
+
+window.zelvoStudioPage = {
+  blockHanded(frame, muteMask) { blocks.push({frame, muteMask}); },
+};
+
+const heap = () => new Uint8Array(window.wasmMemory.buffer);
+function cString(pointer) {
+  const bytes = heap();
+  let end = pointer;
+  while (bytes[end] !== 0) end++;
+  return new TextDecoder().decode(bytes.subarray(pointer, end));
+}
+// Calls `action` with `bytes` (and more) copied into the wasm's memory, freed afterwards.
+function withBytes(list, action) {
+  const pointers = list.map((bytes) => {
+    const at = Module._malloc(Math.max(1, bytes.length));
+    heap().set(bytes, at);
+    return at;
+  });
+  try {
+    return action(...pointers);
+  } finally {
+    for (const at of pointers) Module._free(at);
+  }
+}
+const encoder = new TextEncoder();
+function sendFile(name, bytes) {
+  withBytes([encoder.encode(name + '\0'), bytes], (nameAt, at) => Module._zelvo_studio_set_file(nameAt, at, bytes.length));
+}
+
+// The song's files as the wasm holds them.
+function wasmFiles() {
+  const out = new Map();
+  const count = Module._zelvo_studio_file_count();
+  for (let i = 0; i < count; i++) {
+    const at = Module._zelvo_studio_file_data(i);
+    const size = Module._zelvo_studio_file_size(i);
+    out.set(cString(Module._zelvo_studio_file_name(i)), heap().slice(at, at + size));
+  }
+  return out;
+}
+
+// The text library's message "patterns.txt:12:7: expected ..." as {file, line, column, message}.
+function parseProblem(text) {
+  const found = /^([^:\s]+):(\d+):(\d+): (.*)$/s.exec(text);
+  if (!found) return {file: '', line: 0, column: 0, message: text};
+  return {file: found[1], line: Number(found[2]), column: Number(found[3]), message: found[4]};
+}
+
+function showDiagnostics() {
+  for (const [name, view] of editors) {
+    const doc = view.state.doc;
+    const marks = diagnostics.filter((d) => d.file === name).map((d) => {
+      const line = doc.line(Math.min(Math.max(1, d.line), doc.lines));
+      const from = Math.min(line.to, line.from + Math.max(0, d.column - 1));
+      const word = /^\S*/.exec(doc.sliceString(from, line.to))[0].length;
+      return {from, to: from + word, severity: 'error', message: d.message};
+    });
+    view.dispatch(setDiagnostics(view.state, marks));
+  }
+  const list = $('problems');
+  list.textContent = '';
+  for (const d of diagnostics) {
+    const item = document.createElement('li');
+    const button = document.createElement('button');
+    button.textContent = d.file ? `${d.file}:${d.line}:${d.column}: ${d.message}` : d.message;
+    button.addEventListener('click', () => goTo(d));
+    item.append(button);
+    list.append(item);
+  }
+  $('status').textContent = diagnostics.length ? 'the song does not build: the last good one plays on' :
+    `built: ${moduleBytes.length} bytes`;
+}
+
+function goTo(d) {
+  const view = editors.get(d.file);
+  if (!view) return;
+  const line = view.state.doc.line(Math.min(Math.max(1, d.line), view.state.doc.lines));
+  const at = Math.min(line.to, line.from + Math.max(0, d.column - 1));
+  view.dispatch({selection: {anchor: at}, scrollIntoView: true});
+  view.focus();
+}
+
+// Builds the song from the files in the wasm; a module that builds plays in the last good one's place.
+function rebuild() {
+  const began = performance.now();
+  const ok = Module._zelvo_studio_build() === 1;
+  buildTimes.push(performance.now() - began);
+  builds++;
+  if (ok) {
+    modulePointer = Module._zelvo_studio_module();
+    moduleBytes = heap().slice(modulePointer, modulePointer + Module._zelvo_studio_module_size());
+    diagnostics = [];
+    $('steps').max = String(Math.max(0, Module._zelvo_studio_sequence_length() - 1));
+  } else {
+    diagnostics = [parseProblem(cString(Module._zelvo_studio_problem()))];
+  }
+  showDiagnostics();
+  return ok;
+}
+
+// Edits are sent to the wasm as they come; the rebuild waits for a pause in typing.
+let rebuildTimer = 0;
+function edited(name, text) {
+  sendFile(name, encoder.encode(text));
+  clearTimeout(rebuildTimer);
+  rebuildTimer = setTimeout(rebuild, kRebuildPause);
+}
+
+function makeEditor(name, text) {
+  const section = document.createElement('section');
+  section.className = 'file';
+  const heading = document.createElement('h3');
+  heading.textContent = name;
+  heading.id = 'file-' + name.replace(/\W/g, '-');
+  section.append(heading);
+  $('editors').append(section);
+  const view = new EditorView({
+    parent: section,
+    state: EditorState.create({
+      doc: text,
+      extensions: [
+        lineNumbers(), highlightActiveLineGutter(), history(), drawSelection(), highlightActiveLine(),
+        highlightSelectionMatches(), search({top: true}), lintGutter(),
+        keymap.of([...defaultKeymap, ...historyKeymap, ...searchKeymap, indentWithTab]),
+        songText, syntaxHighlighting(songColours), darkTheme,
+        EditorView.contentAttributes.of({'aria-label': name}),
+        EditorView.updateListener.of((update) => {
+          if (update.docChanged) edited(name, update.state.doc.toString());
+        }),
+      ],
+    }),
+  });
+  editors.set(name, view);
+}
+
+// Shows the wasm's files: an editor per text, a line per waveform file.
+function showFiles() {
+  $('editors').textContent = '';
+  editors.clear();
+  waveforms.clear();
+  const files = wasmFiles();
+  const decoder = new TextDecoder();
+  for (const name of kTexts) makeEditor(name, decoder.decode(files.get(name) || new Uint8Array(0)));
+  const list = $('waveforms');
+  list.textContent = '';
+  for (const [name, bytes] of files) {
+    if (kTexts.includes(name)) continue;
+    waveforms.set(name, bytes);
+    const item = document.createElement('li');
+    item.textContent = `${name} (${bytes.length} bytes)`;
+    list.append(item);
+  }
+}
+
+// ---- Opening: the intro's song, or a module taken apart into its text form.
+function openIntroSong() {
+  Module._zelvo_studio_open_intro_song();
+  showFiles();
+  rebuild();
+}
+
+async function openModule(file) {
+  if (!file) return false;
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  const ok = withBytes([bytes], (at) => Module._zelvo_studio_decompile(at, bytes.length)) === 1;
+  if (!ok) {
+    message.textContent = `${file.name}: ${cString(Module._zelvo_studio_problem())}`;
+    return false;
+  }
+  message.textContent = '';
+  showFiles();
+  rebuild();
+  return true;
+}
+
+// ---- Playing.
+const playing = () => ready && Module._zelvo_studio_playing() === 1;
+async function startAudio() {
+  try {
+    if (!(await window.zelvoAudio.start())) message.textContent = 'no sound: ' + window.zelvoAudio.reason;
+  } catch (error) {
+    message.textContent = 'no sound: ' + error;
+  }
+}
+async function playStep(step) {
+  await startAudio();
+  const ok = Module._zelvo_studio_play_step(step) === 1;
+  showTransport();
+  return ok;
+}
+async function togglePlay() {
+  if (playing()) {
+    Module._zelvo_studio_pause();
+  } else {
+    await startAudio();
+    Module._zelvo_studio_play();
+  }
+  showTransport();
+}
+function showTransport() {
+  $('play').textContent = playing() ? 'pause' : 'play';
+}
+
+let lastWhere = '';
+function show() {
+  if (ready) {
+    const where = `step ${Module._zelvo_studio_heard_step()} of ${Module._zelvo_studio_sequence_length()}, row ${Module._zelvo_studio_heard_row()}`;
+    if (where !== lastWhere) $('where').textContent = lastWhere = where;
+  }
+  requestAnimationFrame(show);
+}
+
+$('play').addEventListener('click', togglePlay);
+$('play-step').addEventListener('click', () => playStep(Number($('steps').value) || 0));
+$('intro-song').addEventListener('click', openIntroSong);
+$('file').addEventListener('change', (e) => openModule(e.target.files[0]));
+const drop = $('drop');
+drop.addEventListener('dragover', (e) => {
+  e.preventDefault();
+  drop.classList.add('over');
+});
+drop.addEventListener('dragleave', () => drop.classList.remove('over'));
+drop.addEventListener('drop', (e) => {
+  e.preventDefault();
+  drop.classList.remove('over');
+  openModule(e.dataTransfer.files[0]);
+});
+
+window.Module = {
+  onRuntimeInitialized() {
+    ready = true;
+    openIntroSong();
+    requestAnimationFrame(show);
+  },
+};
+
+// Offline after one visit: the service worker keeps the built files.
+if ('serviceWorker' in navigator && window.isSecureContext) {
+  navigator.serviceWorker.register('offline.js').catch(() => {});
+}
+
+const median = (values) => {
+  const sorted = values.slice().sort((a, b) => a - b);
+  return sorted.length ? sorted[Math.floor(sorted.length / 2)] : 0;
+};
+
+// For tests.
+window.zelvoTest = {
+  ready: () => ready,
+  capturedPcm: () => window.zelvoAudio.capturedPcm(),
+  blocks: () => blocks.slice(),
+  message: () => message.textContent,
+  playing,
+  builds: () => builds,
+  studioFiles() {
+    const out = {};
+    for (const [name, view] of editors) out[name] = view.state.doc.toString();
+    for (const [name, bytes] of waveforms) out[name] = bytes.slice();
+    return out;
+  },
+  studioModule: () => moduleBytes.slice(),
+  studioDiagnostics: () => diagnostics.map((d) => ({...d})),
+  studioPlay: (step) => playStep(step),
+  // Replaces the text of an editor as typing would (one transaction, undoable).
+  studioEdit(name, from, to, insert) {
+    const view = editors.get(name);
+    view.dispatch({changes: {from, to, insert}, userEvent: 'input.type'});
+  },
+  buildTiming: () => ({builds: buildTimes.length, median: median(buildTimes)}),
+  openModuleBytes: (array, name) => openModule(new File([new Uint8Array(array)], name)),
+};
