@@ -1,4 +1,5 @@
-// Drives the intro page and the player page in headless Chromium and checks them against the desktop
+// Drives the intro page and the player page in headless Chromium (and the studio page, through
+// studio_tests.js) and checks them against the desktop
 // tools: the picture's structure against zelvo-frames, every sample handed to Web Audio against
 // fcplay --render (with --start and --mute for the player's seek and mute), the player's facts against
 // fcplay --info and its refusals against the loader's own messages, also while hostile files are dropped
@@ -1194,6 +1195,11 @@ async function testOffline(browser) {
         `service worker active ${active}; ${opened.join(', ')}`);
 }
 
+// The studio page's checks live in studio_tests.js, with this runner's helpers.
+async function testStudio(browser) {
+  await require('./studio_tests').testStudio(browser, {check, newPage, capturedPcm, waitFor, readInt16, firstDifference, bin, work, baseUrl, webDir});
+}
+
 (async () => {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zelvo-chromium-'));
   const browser = await puppeteer.launch({
@@ -1204,7 +1210,7 @@ async function testOffline(browser) {
   });
   try {
     const groups = [testSizes, testIntro, testScreenPaths, testFallback, testNoCanvas, testPlayer, testHostileDrops,
-                    testPositionBar, testLinks, testLinkWaitsForAClick, testPlaylist, testAccessibility, testOffline];
+                    testPositionBar, testLinks, testLinkWaitsForAClick, testPlaylist, testAccessibility, testOffline, testStudio];
     for (const group of groups) if (!only || group.name.includes(only)) await group(browser);
   } catch (error) {
     check('the pages run to the end of the checks', false, error.stack);

@@ -7,7 +7,7 @@ import {EditorView, drawSelection, highlightActiveLine, highlightActiveLineGutte
 import {defaultKeymap, history, historyKeymap, indentWithTab} from '@codemirror/commands';
 import {highlightSelectionMatches, search, searchKeymap} from '@codemirror/search';
 import {HighlightStyle, StreamLanguage, syntaxHighlighting} from '@codemirror/language';
-import {lintGutter, setDiagnostics} from '@codemirror/lint';
+import {forEachDiagnostic, lintGutter, setDiagnostics} from '@codemirror/lint';
 import {tags} from '@lezer/highlight';
 
 const kTexts = ['sequence.txt', 'patterns.txt', 'macros.txt', 'layout.txt'];
@@ -200,7 +200,8 @@ function makeEditor(name, text) {
         highlightSelectionMatches(), search({top: true}), lintGutter(),
         keymap.of([...defaultKeymap, ...historyKeymap, ...searchKeymap, indentWithTab]),
         songText, syntaxHighlighting(songColours), darkTheme,
-        EditorView.contentAttributes.of({'aria-label': name}),
+        // Named by its file; tabindex 0 tells checkers too that the scrolled text takes the focus.
+        EditorView.contentAttributes.of({'aria-label': name, tabindex: '0'}),
         EditorView.updateListener.of((update) => {
           if (update.docChanged) edited(name, update.state.doc.toString());
         }),
@@ -337,6 +338,19 @@ window.zelvoTest = {
   },
   studioModule: () => moduleBytes.slice(),
   studioDiagnostics: () => diagnostics.map((d) => ({...d})),
+  // What the editors mark: per file, each lint mark's line, column, length and message.
+  studioMarks() {
+    const out = {};
+    for (const [name, view] of editors) {
+      const marks = [];
+      forEachDiagnostic(view.state, (d, from, to) => {
+        const line = view.state.doc.lineAt(from);
+        marks.push({line: line.number, column: from - line.from + 1, length: to - from, message: d.message});
+      });
+      out[name] = marks;
+    }
+    return out;
+  },
   studioPlay: (step) => playStep(step),
   // Replaces the text of an editor as typing would (one transaction, undoable).
   studioEdit(name, from, to, insert) {
