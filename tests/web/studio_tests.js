@@ -197,6 +197,29 @@ async function testStudio(browser, t) {
         await page.evaluate(() => window.zelvoTest.playing()),
         `swap at block ${swap} (frame ${swap > 0 ? blocks[swap].frame : '-'}), first difference ${swapDiff}`);
 
+  // A module chosen: taken apart into fc14-build --decompile's files, built back to its bytes; a file the
+  // loader refuses is refused with its reason, and the song being edited stays.
+  const editing = await studioFiles(page);
+  const opened = [];
+  for (const file of [path.join(work, 'broken.fc14'), songFile]) {
+    const before = await page.evaluate(() => window.zelvoTest.builds());
+    await (await page.$('#file')).uploadFile(file);
+    await waitFor(() => page.evaluate((b) => window.zelvoTest.message() !== '' || window.zelvoTest.builds() > b, before), 3000);
+    opened.push({message: await page.evaluate(() => window.zelvoTest.message()), files: await studioFiles(page), module: await studioModule(page)});
+  }
+  const reason = fs.readFileSync(path.join(work, 'broken.reason'), 'utf8').trim();
+  check('studio: a module the loader refuses is refused with its reason, and the song being edited stays',
+        opened[0].message === `broken.fc14: rejected: ${reason}` && editing['patterns.txt'].includes('  02  E-3 07') &&
+        Object.keys(editing).every((name) => String(opened[0].files[name]) === String(editing[name])), opened[0].message);
+  const wanted = {};
+  for (const text of ['sequence.txt', 'patterns.txt', 'macros.txt', 'layout.txt']) wanted[text] = fs.readFileSync(path.join(decompiled, text), 'utf8');
+  for (const name of Object.keys(expected)) if (name.startsWith('samples/')) wanted[name] = expected[name];
+  const off = Object.keys(wanted).filter((name) => !(name in opened[1].files) ||
+    (typeof wanted[name] === 'string' ? opened[1].files[name] !== wanted[name] : !sameBytes(opened[1].files[name], wanted[name])));
+  check('studio: a module chosen is taken apart into the files of fc14-build --decompile, and builds back to its bytes',
+        opened[1].message === '' && off.length === 0 && Object.keys(opened[1].files).length === Object.keys(wanted).length &&
+        sameBytes(opened[1].module, song), `differing: ${off.join(', ')}; message "${opened[1].message}"`);
+
   // The rebuild's time in the page, for the figures.
   const timing = await page.evaluate(() => window.zelvoTest.buildTiming());
   console.log(`# the studio: ${timing.builds} rebuilds of the intro's song in the page, median ${timing.median.toFixed(2)} ms`);

@@ -1147,8 +1147,8 @@ async function testAccessibility(browser) {
 }
 
 // Without a network after one visit: the pages from a server of the test's own, which is shut down once
-// the player page has been opened there; both pages then open from the service worker's copies, and
-// the player plays the intro's song.
+// the player page has been opened there; the three pages then open from the service worker's copies,
+// the player plays the intro's song and the studio builds it.
 async function testOffline(browser) {
   const http = require('http');
   const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
@@ -1174,7 +1174,7 @@ async function testOffline(browser) {
   server.closeAllConnections();
   await new Promise((resolve) => server.close(resolve));
   const opened = [];
-  for (const file of ['index.html', 'player.html']) {
+  for (const file of ['index.html', 'player.html', 'studio.html']) {
     const page = await browser.newPage();
     let ready = false;
     try {
@@ -1183,6 +1183,8 @@ async function testOffline(browser) {
       if (ready && file === 'player.html') {
         await page.click('#intro-song');
         ready = (await page.evaluate(() => window.zelvoTest.facts())).startsWith('module: embedded song');
+      } else if (ready && file === 'studio.html') {
+        ready = (await page.evaluate(() => window.zelvoTest.studioModule().length)) > 0;
       }
     } catch (error) {
       ready = false;
@@ -1191,7 +1193,7 @@ async function testOffline(browser) {
     await page.close();
     if (!ready) break;
   }
-  check('both pages open without a network once the player page was visited', active && opened.every((o) => o.endsWith('true')),
+  check('the three pages open without a network once the player page was visited (the studio builds its song)', active && opened.every((o) => o.endsWith('true')),
         `service worker active ${active}; ${opened.join(', ')}`);
 }
 
