@@ -1,7 +1,8 @@
 // The studio page (studio.html) against the desktop tools: the song it opens against the intro's source
 // texts and what fc14-build --decompile writes, the module it builds against fc14-build's bytes for the
 // same files, its mistakes against fc14-build's messages, its sound from a step (and after an edit heard
-// while playing) against fcplay --render; its size and axe-core's accessibility rules.
+// while playing) against fcplay --render, its downloads against fc14-build; its size and axe-core's
+// accessibility rules.
 // Loaded by web_tests.js, which hands over its helpers and settings.
 'use strict';
 
@@ -219,6 +220,42 @@ async function testStudio(browser, t) {
   check('studio: a module chosen is taken apart into the files of fc14-build --decompile, and builds back to its bytes',
         opened[1].message === '' && off.length === 0 && Object.keys(opened[1].files).length === Object.keys(wanted).length &&
         sameBytes(opened[1].module, song), `differing: ${off.join(', ')}; message "${opened[1].message}"`);
+
+  // Exports: the module as downloaded is fc14-build's for the same files; the texts' zip unpacks into a
+  // folder named after the song that holds the page's files and builds to the same module.
+  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'zelvo-studio-downloads-'));
+  try {
+    const session = await page.createCDPSession();
+    await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+    const fetched = async (id, name) => {
+      await page.click(id);
+      const file = path.join(downloads, name);
+      await waitFor(() => fs.existsSync(file) && !fs.existsSync(file + '.crdownload'), 5000, 100);
+      return fs.existsSync(file) ? fs.readFileSync(file) : Buffer.alloc(0);
+    };
+    const current = await studioFiles(page);
+    const currentModule = await studioModule(page);
+    const moduleFile = await fetched('#export-module', 'zelvo_song.fc14');
+    const reference = fc14Build(bin, current);
+    check('studio: "download the module" gives the last good module, fc14-build\'s bytes for the same files',
+          reference.bytes && sameBytes(moduleFile, reference.bytes) && sameBytes(moduleFile, currentModule), `${moduleFile.length} bytes`);
+    const zipFile = await fetched('#export-texts', 'zelvo_song.zip');
+    const unpacked = path.join(downloads, 'unpacked');
+    execFileSync('python3', ['-c', 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None; z.extractall(sys.argv[2])',
+                             path.join(downloads, 'zelvo_song.zip'), unpacked]);
+    const folder = path.join(unpacked, 'zelvo_song');
+    const same = Object.entries(current).filter(([name, content]) => fs.existsSync(path.join(folder, name)) &&
+      sameBytes(fs.readFileSync(path.join(folder, name)), typeof content === 'string' ? Buffer.from(content) : content)).length;
+    const built = path.join(downloads, 'built.fc14');
+    execFileSync(path.join(bin, 'fc14-build'), [folder, built], {stdio: 'ignore'});
+    check('studio: "download the texts" gives a zip of the song\'s folder with every file as the page holds it, which fc14-build builds to the module',
+          zipFile.length > 0 && same === Object.keys(current).length && fs.readdirSync(unpacked).length === 1 &&
+          sameBytes(fs.readFileSync(built), currentModule), `${same} of ${Object.keys(current).length} files the same`);
+  } catch (error) {
+    check('studio: the exports', false, String(error.stack || error));
+  } finally {
+    fs.rmSync(downloads, {recursive: true, force: true});
+  }
 
   // The rebuild's time in the page, for the figures.
   const timing = await page.evaluate(() => window.zelvoTest.buildTiming());

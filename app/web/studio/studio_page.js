@@ -230,8 +230,72 @@ function showFiles() {
   }
 }
 
+// ---- Exports: the last good module, and the text form as a zip of a folder named after the song.
+let songName = 'zelvo_song';
+
+function download(bytes, name, type) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([bytes], {type}));
+  link.download = name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+}
+
+const crcTable = new Uint32Array(256).map((_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c;
+});
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+
+// A zip of the files as they stand (stored, not compressed: the files are small, and any unzip takes it).
+function zip(files) {
+  const parts = [];
+  const central = [];
+  let offset = 0;
+  const header = (size, fields) => {
+    const bytes = new Uint8Array(size);
+    const view = new DataView(bytes.buffer);
+    let at = 0;
+    for (const [width, value] of fields) {
+      if (width === 4) view.setUint32(at, value, true); else view.setUint16(at, value, true);
+      at += width;
+    }
+    return bytes;
+  };
+  for (const [name, data] of files) {
+    const nameBytes = encoder.encode(name);
+    const crc = crc32(data);
+    // Version 2.0, names in UTF-8, stored, 1980-01-01 00:00.
+    const common = [[2, 20], [2, 0x0800], [2, 0], [2, 0], [2, 0x21], [4, crc], [4, data.length], [4, data.length], [2, nameBytes.length], [2, 0]];
+    const local = header(30, [[4, 0x04034b50], ...common]);
+    parts.push(local, nameBytes, data);
+    central.push(header(46, [[4, 0x02014b50], [2, 20], ...common, [2, 0], [2, 0], [2, 0], [4, 0], [4, offset]]), nameBytes);
+    offset += local.length + nameBytes.length + data.length;
+  }
+  const centralSize = central.reduce((n, part) => n + part.length, 0);
+  const end = header(22, [[4, 0x06054b50], [2, 0], [2, 0], [2, files.length], [2, files.length], [4, centralSize], [4, offset], [2, 0]]);
+  return new Blob([...parts, ...central, end]);
+}
+
+// The song's files as the editors and the waveform list hold them, the texts first.
+function currentFiles() {
+  const out = [];
+  for (const name of kTexts) out.push([`${songName}/${name}`, encoder.encode(editors.get(name).state.doc.toString())]);
+  for (const [name, bytes] of waveforms) out.push([`${songName}/${name}`, bytes]);
+  return out;
+}
+
+$('export-module').addEventListener('click', () => download(moduleBytes, `${songName}.fc14`, 'application/octet-stream'));
+$('export-texts').addEventListener('click', () => download(zip(currentFiles()), `${songName}.zip`, 'application/zip'));
+
 // ---- Opening: the intro's song, or a module taken apart into its text form.
 function openIntroSong() {
+  songName = 'zelvo_song';
   Module._zelvo_studio_open_intro_song();
   showFiles();
   rebuild();
@@ -246,6 +310,7 @@ async function openModule(file) {
     return false;
   }
   message.textContent = '';
+  songName = file.name.replace(/\.[^.]*$/, '').replace(/[^\w.-]+/g, '_').replace(/^\.+/, '') || 'song';
   showFiles();
   rebuild();
   return true;
