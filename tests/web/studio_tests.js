@@ -58,7 +58,18 @@ async function editAndWait(page, name, from, to, insert) {
                                 module: Array.from(window.zelvoTest.studioModule())}));
 }
 
+// The studio's checks, in a browser context of their own: its store of kept songs starts empty.
 async function testStudio(browser, t) {
+  const context = await browser.createBrowserContext();
+  try {
+    await studioChecks(context, t);
+    await keepChecks(context, t);
+  } finally {
+    await context.close();
+  }
+}
+
+async function studioChecks(browser, t) {
   const {check, newPage, capturedPcm, waitFor, readInt16, firstDifference, bin, work, baseUrl, webDir} = t;
   const songFile = path.join(root, 'assets', 'song', 'zelvo_song.fc14');
   const song = fs.readFileSync(songFile);
@@ -226,7 +237,8 @@ async function testStudio(browser, t) {
   const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'zelvo-studio-downloads-'));
   try {
     const session = await page.createCDPSession();
-    await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+    const contextId = page.browserContext().id;
+    await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads, ...(contextId ? {browserContextId: contextId} : {})});
     const fetched = async (id, name) => {
       await page.click(id);
       const file = path.join(downloads, name);
@@ -281,6 +293,70 @@ async function testStudio(browser, t) {
           `${result.violations.join('; ')} (width ${result.wide}; editors ${result.labels.join(', ')})`);
     await p.close();
   }
+}
+
+// Kept songs: an edit is kept within a second and a page opened anew (the tab closed without warning)
+// opens it; a song opened anew is kept apart once edited; "recent songs" opens and deletes them and holds
+// the last 20; a full store is said plainly.
+async function keepChecks(browser, t) {
+  const {check, newPage, waitFor} = t;
+  const kept = (page) => page.evaluate(() => window.zelvoTest.keptSongs());
+  const text = (page, name) => page.evaluate((n) => window.zelvoTest.studioFiles()[n], name);
+  const editText = async (page, name, find, insert) => {
+    const before = await text(page, name);
+    const from = before.indexOf(find);
+    await page.evaluate((n, f, l, i) => window.zelvoTest.studioEdit(n, f, f + l, i), name, from, find.length, insert);
+    return before.slice(0, from) + insert + before.slice(from + find.length);
+  };
+
+  const first = await newPage(browser, 'studio.html');
+  const before = await kept(first);
+  const edited = await editText(first, 'patterns.txt', '  04  C-3 05', '  04  D-3 05');
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  await first.close({runBeforeUnload: false});
+  const second = await newPage(browser, 'studio.html');
+  const reopened = await text(second, 'patterns.txt');
+  const afterReload = await kept(second);
+  check('studio: an edit is kept within a second; the page opened anew shows the song edited last as it was',
+        reopened === edited && afterReload.length === before.length && afterReload[0].current && before.length >= 1,
+        `${before.length} kept before, ${afterReload.length} after; the edit ${reopened === edited ? '' : 'not '}there`);
+
+  // The intro's song opened anew and edited is a second song; the list opens and deletes.
+  await second.click('#intro-song');
+  const fresh = await text(second, 'patterns.txt');
+  await editText(second, 'sequence.txt', 'drums-fill   0  0', 'drums-main   0  0');
+  await second.evaluate(() => window.zelvoTest.flushKeep());
+  const two = await kept(second);
+  await second.click('#recent li:nth-child(2) button');
+  await waitFor(() => second.evaluate((e) => window.zelvoTest.studioFiles()['patterns.txt'] === e, edited), 3000);
+  const back = await text(second, 'patterns.txt');
+  await second.click('#recent li:nth-child(1) button[aria-label^="delete"]');
+  await waitFor(async () => (await kept(second)).length === two.length - 1, 3000);
+  const one = await kept(second);
+  check('studio: the intro\'s song opened anew and edited is kept apart; "recent songs" opens the one before and deletes the other',
+        !fresh.includes('  04  D-3 05') && two.length === afterReload.length + 1 && two[0].current && back === edited &&
+        one.length === two.length - 1 && one.every((song) => song.id !== two[0].id),
+        `${two.length} then ${one.length} kept`);
+
+  // At most 20: the oldest go.
+  for (let i = 0; i < 21; i++) {
+    await second.click('#intro-song');
+    await editText(second, 'macros.txt', 'E2 0A 00', 'E2 0B 00');
+    await second.evaluate(() => window.zelvoTest.flushKeep());
+  }
+  const many = await kept(second);
+  check('studio: "recent songs" keeps the 20 edited last', many.length === 20 && many[0].current &&
+        (await second.evaluate(() => document.querySelectorAll('#recent li').length)) === 20, `${many.length} kept`);
+
+  // A full store is said plainly where the song is edited.
+  await second.evaluate(() => {
+    IDBObjectStore.prototype.put = function () { throw new DOMException('the quota is used up', 'QuotaExceededError'); };
+  });
+  await editText(second, 'macros.txt', 'E2 0B 00', 'E2 0C 00');
+  await second.evaluate(() => window.zelvoTest.flushKeep());
+  const said = await second.evaluate(() => window.zelvoTest.kept());
+  check('studio: a full store is said plainly', said.startsWith('NOT KEPT: the browser\'s storage for this page is full'), said);
+  await second.close();
 }
 
 module.exports = {testStudio};

@@ -181,7 +181,133 @@ function edited(name, text) {
   sendFile(name, encoder.encode(text));
   clearTimeout(rebuildTimer);
   rebuildTimer = setTimeout(rebuild, kRebuildPause);
+  keepSoon();
 }
+
+// ---- Keeping: every song edited is kept in the browser (IndexedDB) shortly after each change; the last
+// 20 are listed under "recent songs", and the page opens with the one edited last.
+const kKeepPause = 300;    // ms after a change: well within a second
+const kRecentSongs = 20;
+let keptId = null;         // the kept record of the song being edited; null until it is first kept
+let keepTimer = 0;
+let keeping = Promise.resolve();
+let database = null;
+
+function request(r) {
+  return new Promise((resolve, reject) => {
+    r.onsuccess = () => resolve(r.result);
+    r.onerror = () => reject(r.error);
+  });
+}
+function openDatabase() {
+  if (!database) {
+    database = new Promise((resolve, reject) => {
+      if (!window.indexedDB) throw new Error('this browser has no IndexedDB');
+      const r = indexedDB.open('zelvo-studio', 1);
+      r.onupgradeneeded = () => r.result.createObjectStore('songs', {keyPath: 'id', autoIncrement: true});
+      r.onsuccess = () => resolve(r.result);
+      r.onerror = () => reject(r.error);
+      r.onblocked = () => reject(new Error('another tab holds an older version of the store'));
+    });
+  }
+  return database;
+}
+// One transaction on the songs; resolves once it is committed.
+async function songs(mode, work) {
+  const db = await openDatabase();
+  const transaction = db.transaction('songs', mode);
+  const result = work(transaction.objectStore('songs'));
+  await new Promise((resolve, reject) => {
+    transaction.oncomplete = resolve;
+    transaction.onerror = () => reject(transaction.error);
+    transaction.onabort = () => reject(transaction.error || new Error('the transaction was aborted'));
+  });
+  return result instanceof IDBRequest ? result.result : result;
+}
+const kept = $('kept');
+function keepFailed(error) {
+  const name = (error && error.name) || '';
+  kept.textContent = name === 'QuotaExceededError' ?
+    'NOT KEPT: the browser\'s storage for this page is full; download the texts to keep this song' :
+    `NOT KEPT: the song could not be kept in this browser (${(error && error.message) || error})`;
+}
+
+function keepSoon() {
+  clearTimeout(keepTimer);
+  keepTimer = setTimeout(keepNow, kKeepPause);
+}
+// Writes the song being edited (its texts and waveform files) and drops the oldest beyond the 20.
+function keepNow() {
+  clearTimeout(keepTimer);
+  keepTimer = 0;
+  const record = {name: songName, saved: Date.now(), files: songFiles()};
+  if (keptId !== null) record.id = keptId;
+  keeping = keeping.then(async () => {
+    try {
+      keptId = await songs('readwrite', (store) => store.put(record));
+      const all = await listKept();
+      if (all.length > kRecentSongs) await songs('readwrite', (store) => all.slice(kRecentSongs).forEach((song) => store.delete(song.id)));
+      kept.textContent = `kept in this browser at ${new Date(record.saved).toLocaleTimeString()}`;
+    } catch (error) {
+      keepFailed(error);
+    }
+    await showRecent();
+  });
+  return keeping;
+}
+// The kept songs, the one edited last first.
+async function listKept() {
+  const all = await songs('readonly', (store) => store.getAll());
+  return all.sort((a, b) => b.saved - a.saved || b.id - a.id);
+}
+async function showRecent() {
+  const list = $('recent');
+  let all = [];
+  try {
+    all = await listKept();
+  } catch (error) {
+    keepFailed(error);
+  }
+  list.textContent = '';
+  for (const song of all) {
+    const item = document.createElement('li');
+    const open = document.createElement('button');
+    open.textContent = `${song.name}, ${new Date(song.saved).toLocaleString()}`;
+    if (song.id === keptId) item.setAttribute('aria-current', 'true');
+    open.addEventListener('click', () => openKept(song));
+    const remove = document.createElement('button');
+    remove.textContent = 'delete';
+    remove.setAttribute('aria-label', `delete ${song.name}, ${new Date(song.saved).toLocaleString()}`);
+    remove.addEventListener('click', async () => {
+      try {
+        await songs('readwrite', (store) => store.delete(song.id));
+        if (song.id === keptId) keptId = null;   // still open: kept anew at its next change
+      } catch (error) {
+        keepFailed(error);
+      }
+      await showRecent();
+    });
+    item.append(open, ' ', remove);
+    list.append(item);
+  }
+}
+// Opens a kept song: its files replace the song being edited (which is kept already).
+async function openKept(song) {
+  await flushKeep();
+  Module._zelvo_studio_clear_files();
+  for (const [name, bytes] of Object.entries(song.files)) sendFile(name, bytes);
+  songName = song.name;
+  keptId = song.id;
+  message.textContent = '';
+  showFiles();
+  rebuild();
+  await showRecent();
+}
+// A change not yet written is written now.
+function flushKeep() {
+  return keepTimer ? keepNow() : keeping;
+}
+window.addEventListener('pagehide', () => { if (keepTimer) keepNow(); });
 
 function makeEditor(name, text) {
   const section = document.createElement('section');
@@ -283,22 +409,30 @@ function zip(files) {
 }
 
 // The song's files as the editors and the waveform list hold them, the texts first.
-function currentFiles() {
-  const out = [];
-  for (const name of kTexts) out.push([`${songName}/${name}`, encoder.encode(editors.get(name).state.doc.toString())]);
-  for (const [name, bytes] of waveforms) out.push([`${songName}/${name}`, bytes]);
+function songFiles() {
+  const out = {};
+  for (const name of kTexts) out[name] = encoder.encode(editors.get(name).state.doc.toString());
+  for (const [name, bytes] of waveforms) out[name] = bytes;
   return out;
+}
+function currentFiles() {
+  return Object.entries(songFiles()).map(([name, bytes]) => [`${songName}/${name}`, bytes]);
 }
 
 $('export-module').addEventListener('click', () => download(moduleBytes, `${songName}.fc14`, 'application/octet-stream'));
 $('export-texts').addEventListener('click', () => download(zip(currentFiles()), `${songName}.zip`, 'application/zip'));
 
 // ---- Opening: the intro's song, or a module taken apart into its text form.
-function openIntroSong() {
+// A song opened anew is kept as a new song once it is changed; the one edited before stays as it was kept.
+async function openIntroSong() {
+  await flushKeep();
+  keptId = null;
+  kept.textContent = '';
   songName = 'zelvo_song';
   Module._zelvo_studio_open_intro_song();
   showFiles();
   rebuild();
+  await showRecent();
 }
 
 async function openModule(file) {
@@ -309,10 +443,14 @@ async function openModule(file) {
     message.textContent = `${file.name}: ${cString(Module._zelvo_studio_problem())}`;
     return false;
   }
+  await flushKeep();
+  keptId = null;
+  kept.textContent = '';
   message.textContent = '';
   songName = file.name.replace(/\.[^.]*$/, '').replace(/[^\w.-]+/g, '_').replace(/^\.+/, '') || 'song';
   showFiles();
   rebuild();
+  await showRecent();
   return true;
 }
 
@@ -370,9 +508,16 @@ drop.addEventListener('drop', (e) => {
 });
 
 window.Module = {
-  onRuntimeInitialized() {
+  // The song edited last, as it was kept; the intro's song when none is kept (or the store cannot be read).
+  async onRuntimeInitialized() {
+    let last = null;
+    try {
+      last = (await listKept())[0] || null;
+    } catch (error) {
+      keepFailed(error);
+    }
+    if (last) await openKept(last); else await openIntroSong();
     ready = true;
-    openIntroSong();
     requestAnimationFrame(show);
   },
 };
@@ -423,5 +568,8 @@ window.zelvoTest = {
     view.dispatch({changes: {from, to, insert}, userEvent: 'input.type'});
   },
   buildTiming: () => ({builds: buildTimes.length, median: median(buildTimes)}),
+  kept: () => kept.textContent,
+  keptSongs: () => listKept().then((all) => all.map((song) => ({id: song.id, name: song.name, current: song.id === keptId}))),
+  flushKeep: () => flushKeep(),
   openModuleBytes: (array, name) => openModule(new File([new Uint8Array(array)], name)),
 };
