@@ -1,8 +1,8 @@
 // The studio page (studio.html) against the desktop tools: the song it opens against the intro's source
 // texts and what fc14-build --decompile writes, the module it builds against fc14-build's bytes for the
 // same files, its mistakes against fc14-build's messages, its sound from a step (and after an edit heard
-// while playing) against fcplay --render, its downloads against fc14-build; its size and axe-core's
-// accessibility rules.
+// while playing) against fcplay --render, its downloads against fc14-build; its links and the songs it
+// keeps in the browser; its size and axe-core's accessibility rules.
 // Loaded by web_tests.js, which hands over its helpers and settings.
 'use strict';
 
@@ -63,6 +63,7 @@ async function testStudio(browser, t) {
   const context = await browser.createBrowserContext();
   try {
     await studioChecks(context, t);
+    await linkChecks(context, t);
     await keepChecks(context, t);
   } finally {
     await context.close();
@@ -292,6 +293,58 @@ async function studioChecks(browser, t) {
           result.labels.join(',') === 'sequence.txt,patterns.txt,macros.txt,layout.txt',
           `${result.violations.join('; ')} (width ${result.wide}; editors ${result.labels.join(', ')})`);
     await p.close();
+  }
+}
+
+// Links: "copy link" carries the whole song; opening it shows and builds exactly that song as a new kept
+// song; a damaged, foreign or oversized fragment is refused with one line and the song being edited stays.
+async function linkChecks(browser, t) {
+  const {check, newPage, baseUrl} = t;
+  const state = (page) => page.evaluate(async () => {
+    const files = window.zelvoTest.studioFiles();
+    for (const name of Object.keys(files)) if (typeof files[name] !== 'string') files[name] = Array.from(files[name]);
+    return {files, module: Array.from(window.zelvoTest.studioModule()), message: window.zelvoTest.message(),
+            kept: (await window.zelvoTest.keptSongs()).length, address: location.href};
+  });
+  const sameFiles = (a, b) => Object.keys(a).length === Object.keys(b).length &&
+    Object.keys(a).every((name) => String(a[name]) === String(b[name]));
+
+  const first = await newPage(browser, 'studio.html');
+  await first.click('#intro-song');
+  const from = (await first.evaluate(() => window.zelvoTest.studioFiles()['patterns.txt'])).indexOf('  06  C-3 07') + 6;
+  await editAndWait(first, 'patterns.txt', from, from + 3, 'G-3');
+  await first.evaluate(() => window.zelvoTest.flushKeep());
+  const shared = await state(first);
+  const link = await first.evaluate(() => window.zelvoTest.studioLink());
+  await first.close();
+  const opened = await newPage(browser, link.slice(baseUrl.length + 1));
+  const got = await state(opened);
+  await opened.close();
+  check('studio: a link carries the whole song: opened, it shows and builds exactly that song, kept as a new song',
+        link.startsWith(`${baseUrl}/studio.html#song=`) && sameFiles(got.files, shared.files) && sameBytes(got.module, shared.module) &&
+        shared.module.length > 0 && got.message === '' && got.kept === shared.kept + 1 && !got.address.includes('#'),
+        `link of ${link.length} characters; files ${sameFiles(got.files, shared.files) ? 'the same' : 'differ'}, module ${got.module.length} bytes ` +
+        `(${sameBytes(got.module, shared.module) ? 'the same' : 'differs'}); ${got.kept} kept (was ${shared.kept}); message "${got.message}"; address ${got.address}`);
+
+  const fragment = link.slice(link.indexOf('#song=') + 6);
+  const foreign = Buffer.from(zlib.gzipSync(Buffer.from('<img src=x onerror=alert(1)>'))).toString('base64url');
+  const cases = [
+    {what: 'a damaged link', fragment: fragment.slice(0, 40) + 'AAAA' + fragment.slice(44, -10), message: /^the link is damaged \(its song does not unpack\): its song is not opened$/},
+    {what: 'a link with characters no song link has', fragment: fragment.slice(0, 20) + '<b>' + fragment.slice(20), message: /^the link is damaged \(it holds characters no song link has\): its song is not opened$/},
+    {what: 'a foreign link', fragment: foreign, message: /^the link does not hold a song of this studio: its song is not opened$/},
+    {what: 'a link over 1 MB', fragment: 'A'.repeat(1 << 20), message: /^the link is too long \(\d+ characters, at most 1048576\): its song is not opened$/},
+  ];
+  for (const c of cases) {
+    const before = await newPage(browser, 'studio.html');
+    const editing = await state(before);
+    await before.close();
+    const page = await newPage(browser, `studio.html#song=${c.fragment}`);
+    const after = await state(page);
+    const images = await page.evaluate(() => document.querySelectorAll('img').length);
+    await page.close();
+    check(`studio: ${c.what} is refused with one line, and the song being edited stays`,
+          c.message.test(after.message) && sameFiles(after.files, editing.files) && sameBytes(after.module, editing.module) &&
+          after.kept === editing.kept && images === 0, `"${after.message}"`);
   }
 }
 

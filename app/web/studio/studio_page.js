@@ -309,6 +309,144 @@ function flushKeep() {
 }
 window.addEventListener('pagehide', () => { if (keepTimer) keepNow(); });
 
+// ---- Sharing: a link whose fragment holds the whole song (its texts and waveform files, packed and
+// gzipped by the browser's CompressionStream, in base64url). Opening one makes it a new kept song; a
+// damaged, foreign or oversized fragment is refused with a message and the song being edited stays. What a
+// link carries is only ever read as a song's files.
+const kLinkPrefix = '#song=';
+const kLinkMagic = 'ZFC1';
+const kMaxFragment = 1 << 20;       // characters
+const kMaxLinkSong = 4 << 20;       // bytes, unpacked
+const kLinkName = /^(?:(?:sequence|patterns|macros|layout)\.txt|samples\/[\w.-]{1,80}\.(?:wav|raw))$/;
+
+// magic, then per file: u16 name length, name, u32 length, bytes.
+function packFiles(files) {
+  const entries = Object.entries(files).map(([name, bytes]) => [encoder.encode(name), bytes]);
+  const size = entries.reduce((n, [name, bytes]) => n + 6 + name.length + bytes.length, kLinkMagic.length);
+  const out = new Uint8Array(size);
+  const view = new DataView(out.buffer);
+  out.set(encoder.encode(kLinkMagic));
+  let at = kLinkMagic.length;
+  for (const [name, bytes] of entries) {
+    view.setUint16(at, name.length, true);
+    out.set(name, at + 2);
+    at += 2 + name.length;
+    view.setUint32(at, bytes.length, true);
+    out.set(bytes, at + 4);
+    at += 4 + bytes.length;
+  }
+  return out;
+}
+// The files of a packed song; throws a message for anything else.
+function unpackFiles(bytes) {
+  const foreign = 'the link does not hold a song of this studio';
+  if (bytes.length < 4 || new TextDecoder().decode(bytes.subarray(0, 4)) !== kLinkMagic) throw new Error(foreign);
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const strict = new TextDecoder('utf-8', {fatal: true});
+  const files = {};
+  let at = 4;
+  while (at < bytes.length) {
+    if (at + 2 > bytes.length) throw new Error(foreign);
+    const nameLength = view.getUint16(at, true);
+    if (at + 2 + nameLength + 4 > bytes.length) throw new Error(foreign);
+    const name = strict.decode(bytes.subarray(at + 2, at + 2 + nameLength));
+    at += 2 + nameLength;
+    const length = view.getUint32(at, true);
+    if (at + 4 + length > bytes.length || !kLinkName.test(name) || name in files) throw new Error(foreign);
+    files[name] = bytes.slice(at + 4, at + 4 + length);
+    at += 4 + length;
+  }
+  for (const name of kTexts) {
+    if (!(name in files)) throw new Error(foreign);
+    strict.decode(files[name]);   // a text that is not UTF-8 is no text of ours
+  }
+  return files;
+}
+
+function toBase64Url(bytes) {
+  let text = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+  return btoa(text).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+}
+function fromBase64Url(text) {
+  if (!/^[A-Za-z0-9_-]*$/.test(text) || text.length % 4 === 1) throw new Error('the link is damaged (it holds characters no song link has)');
+  const binary = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
+  return Uint8Array.from(binary, (c) => c.charCodeAt(0));
+}
+async function gzip(bytes) {
+  const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream('gzip'));
+  return new Uint8Array(await new Response(stream).arrayBuffer());
+}
+// Unpacks at most `limit` bytes; throws past it or on a damaged stream.
+async function gunzip(bytes, limit) {
+  const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip')).getReader();
+  const chunks = [];
+  let total = 0;
+  try {
+    for (;;) {
+      const {done, value} = await reader.read();
+      if (done) break;
+      total += value.length;
+      if (total > limit) throw new Error(`the link's song is too large (over ${limit} bytes unpacked)`);
+      chunks.push(value);
+    }
+  } catch (error) {
+    reader.cancel().catch(() => {});
+    throw /too large/.test(error.message) ? error : new Error('the link is damaged (its song does not unpack)');
+  }
+  const out = new Uint8Array(total);
+  let at = 0;
+  for (const chunk of chunks) {
+    out.set(chunk, at);
+    at += chunk.length;
+  }
+  return out;
+}
+
+async function songLink() {
+  return location.origin + location.pathname + kLinkPrefix + toBase64Url(await gzip(packFiles(songFiles())));
+}
+$('copy-link').addEventListener('click', async () => {
+  const link = await songLink();
+  $('link').value = link;
+  try {
+    await navigator.clipboard.writeText(link);
+    message.textContent = 'the link is copied';
+  } catch (error) {
+    message.textContent = 'the link is in the field below: copy it from there';
+  }
+});
+
+// Opens the song of a link's fragment as a new song; false (with the reason shown) when it holds none.
+async function openLink(fragment) {
+  let files;
+  try {
+    if (fragment.length > kMaxFragment) throw new Error(`the link is too long (${fragment.length} characters, at most ${kMaxFragment})`);
+    files = unpackFiles(await gunzip(fromBase64Url(fragment.slice(kLinkPrefix.length)), kMaxLinkSong));
+  } catch (error) {
+    message.textContent = `${error.message}: its song is not opened`;
+    return false;
+  }
+  await flushKeep();
+  Module._zelvo_studio_clear_files();
+  for (const [name, bytes] of Object.entries(files)) sendFile(name, bytes);
+  songName = 'linked_song';
+  keptId = null;
+  message.textContent = '';
+  showFiles();
+  rebuild();
+  await keepNow();
+  return true;
+}
+// Once taken, the fragment leaves the address: a reload opens the kept song, not a second copy.
+async function openLinkOfAddress() {
+  if (!location.hash.startsWith(kLinkPrefix)) return false;
+  const fragment = location.hash;
+  window.history.replaceState(null, '', location.pathname + location.search);
+  return openLink(fragment);
+}
+window.addEventListener('hashchange', () => { if (ready) openLinkOfAddress(); });
+
 function makeEditor(name, text) {
   const section = document.createElement('section');
   section.className = 'file';
@@ -517,6 +655,7 @@ window.Module = {
       keepFailed(error);
     }
     if (last) await openKept(last); else await openIntroSong();
+    await openLinkOfAddress();
     ready = true;
     requestAnimationFrame(show);
   },
@@ -569,6 +708,7 @@ window.zelvoTest = {
   },
   buildTiming: () => ({builds: buildTimes.length, median: median(buildTimes)}),
   kept: () => kept.textContent,
+  studioLink: () => songLink(),
   keptSongs: () => listKept().then((all) => all.map((song) => ({id: song.id, name: song.name, current: song.id === keptId}))),
   flushKeep: () => flushKeep(),
   openModuleBytes: (array, name) => openModule(new File([new Uint8Array(array)], name)),
