@@ -37,7 +37,8 @@ const songText = StreamLanguage.define({
     if (stream.match(/^P(?:[+-][0-9]+|0)(?=\s|$)/)) return 'operator';
     if (stream.match(/^\$[0-9A-Fa-f]{2}(?=\s|$)/) || stream.match(/^[0-9A-Fa-f]{2}(?=\s|$)/)) return 'number';
     if (stream.match(/^[A-Za-z][\w-]*/)) return kKeywords.has(stream.current()) ? 'typeName' : null;
-    stream.next();
+    // Anything else goes whole up to the next space, so that no part of a longer word looks like a byte.
+    stream.match(/^[^\s#]+/) || stream.next();
     return null;
   },
 });
