@@ -1,10 +1,11 @@
-// The pages' service worker: keeps the built files, so that after one visit the intro and the player
-// open without a network. The network is asked first (a new build is seen at once); the kept copy answers
-// when it cannot be reached.
+// The pages' service worker: keeps the built files, so that after one visit the intro, the player and
+// the studio open without a network. The network is asked first (a new build is seen at once); the kept
+// copy answers when it cannot be reached.
 'use strict';
 
 const kCache = 'zelvo-pages';
-const kFiles = ['index.html', 'index.js', 'index.wasm.gz', 'index.wasm', 'player.html', 'player.js', 'player.wasm', 'web_audio.js'];
+const kFiles = ['index.html', 'index.js', 'index.wasm.gz', 'index.wasm', 'player.html', 'player.js', 'player.wasm', 'web_audio.js',
+                'studio.html', 'studio.js', 'studio.wasm', 'studio-page.js'];
 
 self.addEventListener('install', (event) => {
   // Each file on its own: a build has index.wasm or index.wasm.gz, not both.

@@ -1,27 +1,27 @@
 #!/usr/bin/env bash
 # The web pages in headless Chromium: builds the `web` preset, makes the reference files with the release
-# build's fcplay and zelvo-frames, serves build-web/web from 127.0.0.1 and runs web_tests.js with
-# puppeteer-core and axe-core (from npm, as locked in package-lock.json; the browser is Debian's chromium).
-# Needs: scripts/setup.sh web (run-tests.sh runs it), and build-release/bin/{fcplay,zelvo-frames}. Works
-# as root without a display. An argument runs only the groups of checks whose names hold it (testLinks ...).
+# build's fcplay and zelvo-frames (the studio's checks call fc14-build and fcplay themselves), serves
+# build-web/web from 127.0.0.1 and runs web_tests.js with puppeteer-core and axe-core (from npm, as locked
+# in package-lock.json; the browser is Debian's chromium). Needs: scripts/setup.sh web (run-tests.sh runs
+# it), and build-release/bin/{fcplay,zelvo-frames,fc14-build}. Works as root without a display. An argument runs only the groups of checks whose names hold it (testLinks ...).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 bin=$root/build-release/bin
-for tool in fcplay zelvo-frames; do
+for tool in fcplay zelvo-frames fc14-build; do
   [ -x "$bin/$tool" ] || { echo "web tests: $bin/$tool is missing (build the release preset first)" >&2; exit 1; }
 done
 
-# The pages.
-(cd "$root" && cmake --preset web >/dev/null && cmake --build --preset web -j "$(nproc)" >/dev/null)
-
-# npm where node came without it (Debian's nodejs), then puppeteer-core as locked, without a browser of
-# its own.
+# npm where node came without it (Debian's nodejs): the studio page's build needs it too. Then
+# puppeteer-core as locked, without a browser of its own.
 if ! command -v npm >/dev/null; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends npm >/dev/null
 fi
+
+# The pages.
+(cd "$root" && cmake --preset web >/dev/null && cmake --build --preset web -j "$(nproc)" >/dev/null)
 export PUPPETEER_SKIP_DOWNLOAD=1
 if ! cmp -s "$here/package-lock.json" "$here/node_modules/.package-lock.json" 2>/dev/null; then
   (cd "$here" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)

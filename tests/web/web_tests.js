@@ -1,4 +1,5 @@
-// Drives the intro page and the player page in headless Chromium and checks them against the desktop
+// Drives the intro page and the player page in headless Chromium (and the studio page, through
+// studio_tests.js) and checks them against the desktop
 // tools: the picture's structure against zelvo-frames, every sample handed to Web Audio against
 // fcplay --render (with --start and --mute for the player's seek and mute), the player's facts against
 // fcplay --info and its refusals against the loader's own messages, also while hostile files are dropped
@@ -1158,8 +1159,8 @@ async function testAccessibility(browser) {
 }
 
 // Without a network after one visit: the pages from a server of the test's own, which is shut down once
-// the player page has been opened there; both pages then open from the service worker's copies, and
-// the player plays the intro's song.
+// the player page has been opened there; the three pages then open from the service worker's copies,
+// the player plays the intro's song and the studio builds it.
 async function testOffline(browser) {
   const http = require('http');
   const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
@@ -1185,7 +1186,7 @@ async function testOffline(browser) {
   server.closeAllConnections();
   await new Promise((resolve) => server.close(resolve));
   const opened = [];
-  for (const file of ['index.html', 'player.html']) {
+  for (const file of ['index.html', 'player.html', 'studio.html']) {
     const page = await browser.newPage();
     let ready = false;
     try {
@@ -1194,6 +1195,8 @@ async function testOffline(browser) {
       if (ready && file === 'player.html') {
         await page.click('#intro-song');
         ready = (await page.evaluate(() => window.zelvoTest.facts())).startsWith('module: embedded song');
+      } else if (ready && file === 'studio.html') {
+        ready = (await page.evaluate(() => window.zelvoTest.studioModule().length)) > 0;
       }
     } catch (error) {
       ready = false;
@@ -1202,8 +1205,13 @@ async function testOffline(browser) {
     await page.close();
     if (!ready) break;
   }
-  check('both pages open without a network once the player page was visited', active && opened.every((o) => o.endsWith('true')),
+  check('the three pages open without a network once the player page was visited (the studio builds its song)', active && opened.every((o) => o.endsWith('true')),
         `service worker active ${active}; ${opened.join(', ')}`);
+}
+
+// The studio page's checks live in studio_tests.js, with this runner's helpers.
+async function testStudio(browser) {
+  await require('./studio_tests').testStudio(browser, {check, newPage, capturedPcm, waitFor, readInt16, firstDifference, bin, work, baseUrl, webDir});
 }
 
 (async () => {
@@ -1216,7 +1224,7 @@ async function testOffline(browser) {
   });
   try {
     const groups = [testSizes, testIntro, testScreenPaths, testFallback, testNoCanvas, testPlayer, testHostileDrops,
-                    testPositionBar, testLinks, testLinkWaitsForAClick, testPlaylist, testAccessibility, testOffline];
+                    testPositionBar, testLinks, testLinkWaitsForAClick, testPlaylist, testAccessibility, testOffline, testStudio];
     for (const group of groups) if (!only || group.name.includes(only)) await group(browser);
   } catch (error) {
     check('the pages run to the end of the checks', false, error.stack);
