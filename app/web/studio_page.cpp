@@ -20,6 +20,7 @@
 #include "platform/web/web_platform.h"
 #include "player/live_stream.h"
 #include "player/song_player.h"
+#include "replayer/fc14_format.h"
 #include "replayer/module_loader.h"
 
 namespace {
@@ -36,8 +37,6 @@ constexpr char kSourcePatterns[] = {
 constexpr char kSourceMacros[] = {
 #include "studio_source_macros.inc"
 };
-
-constexpr size_t kMaxModuleBytes = 1u << 20;
 
 WebPlatform platform;
 SongPlayer player;
@@ -134,12 +133,20 @@ EMSCRIPTEN_KEEPALIVE size_t zelvo_studio_file_size(int i) {
 // which a page cannot run). Builds it; 1 when it builds.
 EMSCRIPTEN_KEEPALIVE int zelvo_studio_open_intro_song();
 
+// The largest module the page takes (a larger file is not even read).
+EMSCRIPTEN_KEEPALIVE uint32_t zelvo_studio_largest_module() { return kLargestModuleBytes; }
+
 // Takes `size` bytes of a module apart into the song's files: 1 done, 0 refused (zelvo_studio_problem says
 // why; the song being edited stays as it was).
 EMSCRIPTEN_KEEPALIVE int zelvo_studio_decompile(const uint8_t* bytes, size_t size) {
   problem.clear();
-  if (size == 0 || size > kMaxModuleBytes) {
-    problem = size == 0 ? "the file is empty" : "the file is too large for an FC14 module";
+  if (size == 0) {
+    problem = "the file is empty";
+    return 0;
+  }
+  if (size > kLargestModuleBytes) {
+    problem = "the file is too large for an FC14 module (" + std::to_string(size) + " bytes, at most " +
+              std::to_string(kLargestModuleBytes) + ")";
     return 0;
   }
   const ModuleCheck check = CheckModule(bytes, size);

@@ -214,24 +214,27 @@ async function studioChecks(browser, t) {
   // loader refuses is refused with its reason, and the song being edited stays.
   const editing = await studioFiles(page);
   const opened = [];
-  for (const file of [path.join(work, 'broken.fc14'), songFile]) {
-    const before = await page.evaluate(() => window.zelvoTest.builds());
+  for (const file of [path.join(work, 'broken.fc14'), path.join(work, 'large.fc14'), songFile]) {
+    const [before, said] = await page.evaluate(() => [window.zelvoTest.builds(), window.zelvoTest.message()]);
     await (await page.$('#file')).uploadFile(file);
-    await waitFor(() => page.evaluate((b) => window.zelvoTest.message() !== '' || window.zelvoTest.builds() > b, before), 3000);
+    await waitFor(() => page.evaluate((b, m) => window.zelvoTest.message() !== m || window.zelvoTest.builds() > b, before, said), 3000);
     opened.push({message: await page.evaluate(() => window.zelvoTest.message()), files: await studioFiles(page), module: await studioModule(page)});
   }
   const reason = fs.readFileSync(path.join(work, 'broken.reason'), 'utf8').trim();
   check('studio: a module the loader refuses is refused with its reason, and the song being edited stays',
         opened[0].message === `broken.fc14: rejected: ${reason}` && editing['patterns.txt'].includes('  02  E-3 07') &&
         Object.keys(editing).every((name) => String(opened[0].files[name]) === String(editing[name])), opened[0].message);
+  check('studio: a file larger than any module is refused by its size, and the song being edited stays',
+        opened[1].message === 'large.fc14: the file is too large for an FC14 module (2097152 bytes, at most 1048576)' &&
+        Object.keys(editing).every((name) => String(opened[1].files[name]) === String(editing[name])), opened[1].message);
   const wanted = {};
   for (const text of ['sequence.txt', 'patterns.txt', 'macros.txt', 'layout.txt']) wanted[text] = fs.readFileSync(path.join(decompiled, text), 'utf8');
   for (const name of Object.keys(expected)) if (name.startsWith('samples/')) wanted[name] = expected[name];
-  const off = Object.keys(wanted).filter((name) => !(name in opened[1].files) ||
-    (typeof wanted[name] === 'string' ? opened[1].files[name] !== wanted[name] : !sameBytes(opened[1].files[name], wanted[name])));
+  const off = Object.keys(wanted).filter((name) => !(name in opened[2].files) ||
+    (typeof wanted[name] === 'string' ? opened[2].files[name] !== wanted[name] : !sameBytes(opened[2].files[name], wanted[name])));
   check('studio: a module chosen is taken apart into the files of fc14-build --decompile, and builds back to its bytes',
-        opened[1].message === '' && off.length === 0 && Object.keys(opened[1].files).length === Object.keys(wanted).length &&
-        sameBytes(opened[1].module, song), `differing: ${off.join(', ')}; message "${opened[1].message}"`);
+        opened[2].message === '' && off.length === 0 && Object.keys(opened[2].files).length === Object.keys(wanted).length &&
+        sameBytes(opened[2].module, song), `differing: ${off.join(', ')}; message "${opened[2].message}"`);
 
   // Exports: the module as downloaded is fc14-build's for the same files; the texts' zip unpacks into a
   // folder named after the song that holds the page's files and builds to the same module.

@@ -576,8 +576,11 @@ async function openIntroSong() {
 
 async function openModule(file) {
   if (!file) return false;
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  const ok = withBytes([bytes], (at) => Module._zelvo_studio_decompile(at, bytes.length)) === 1;
+  // A file larger than any module is not even read: the program says why from its size alone.
+  const bytes = file.size > Module._zelvo_studio_largest_module() ? null : new Uint8Array(await file.arrayBuffer());
+  const ok = bytes === null
+    ? Module._zelvo_studio_decompile(0, file.size) === 1
+    : withBytes([bytes], (at) => Module._zelvo_studio_decompile(at, bytes.length)) === 1;
   if (!ok) {
     message.textContent = `${file.name}: ${cString(Module._zelvo_studio_problem())}`;
     return false;
