@@ -5,6 +5,7 @@
 #include "gst/fc14_dec.h"
 
 #include <gst/audio/audio.h>
+#include <string.h>
 #include <zelvo/fc14.h>
 
 GST_DEBUG_CATEGORY_STATIC(fc14dec_debug);
@@ -178,6 +179,27 @@ static gboolean start_task(GstFc14Dec* dec) {
   return ok;
 }
 
+/* The title players show: the module's file name without its extension, as fcplay and the other hosts'
+ * plugins name a module (the format has no title of its own); NULL when upstream does not tell its URI. */
+static gchar* title_from_upstream(GstPad* sinkpad) {
+  GstQuery* query = gst_query_new_uri();
+  gchar* title = NULL;
+  gchar* uri = NULL;
+  if (gst_pad_peer_query(sinkpad, query)) gst_query_parse_uri(query, &uri);
+  gst_query_unref(query);
+  if (uri == NULL) return NULL;
+  gchar* path = g_filename_from_uri(uri, NULL, NULL);
+  if (path == NULL) path = g_uri_unescape_string(uri, NULL);
+  if (path != NULL) {
+    title = g_filename_display_basename(path);
+    char* dot = strrchr(title, '.');
+    if (dot != NULL && dot != title) *dot = '\0';
+  }
+  g_free(path);
+  g_free(uri);
+  return title;
+}
+
 /* The source task: loads the module on its first run, then one buffer per run, then the end of stream
  * when the song's length is played. */
 static void fc14dec_loop(gpointer user_data) {
@@ -202,6 +224,9 @@ static void fc14dec_loop(gpointer user_data) {
   }
   if (first) {
     GstTagList* tags = gst_tag_list_new(GST_TAG_AUDIO_CODEC, "Future Composer 1.4 (FC14)", NULL);
+    gchar* title = title_from_upstream(dec->sinkpad);
+    if (title != NULL && title[0] != '\0') gst_tag_list_add(tags, GST_TAG_MERGE_REPLACE, GST_TAG_TITLE, title, NULL);
+    g_free(title);
     gst_pad_push_event(pad, gst_event_new_tag(tags));
   }
 

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The fc14dec plugin in real GStreamer pipelines, as players use it: decodebin and playbin write
 # exactly fcplay's render, a seek by time gives the render from there on, the element's properties reach
-# the library, the type finder tells FC14 data from other data, and a broken module ends the pipeline with
-# an error that names the loader's reason.
+# the library, the type finder tells FC14 data from other data, the title, length and codec that players
+# show are there, and a broken module ends the pipeline with an error that names the loader's reason.
 # Usage: gst_pipeline_test.sh CASE BUILD_BIN PLUGIN_DIR
-#   (CASE: intro, test-song, playbin, seek, properties, typefind, broken)
+#   (CASE: intro, test-song, playbin, seek, properties, typefind, tags, broken)
 # Exit 77 (skipped) only when GStreamer's tools are not installed.
 set -euo pipefail
 case_name=$1 bin=$2 plugin_dir=$3
@@ -92,6 +92,16 @@ case $case_name in
       [ "$got" = "$expected" ] || { echo "FAIL: $found (FC14 expected: $expected)"; exit 1; }
       echo "$file: FC14 $got"
     done
+    ;;
+  tags)
+    # What players show in their properties, as GStreamer's discoverer reads it: the title (the file's
+    # name without its extension, as the format has no title), one pass's length and the codec.
+    cp "$work/intro.fc14" "$work/Zelvo song.fc14"
+    gst-discoverer-1.0 -v "$work/Zelvo song.fc14" >"$work/discovered" 2>&1 || true
+    for wanted in "title: Zelvo song" "Duration: 0:00:51.200000000" "audio codec: Future Composer 1.4 (FC14)"; do
+      grep -qF "$wanted" "$work/discovered" || { echo "FAIL: the discoverer does not say \"$wanted\":"; cat "$work/discovered"; exit 1; }
+    done
+    echo "tags: the title, the length and the codec as players show them"
     ;;
   broken)
     # Through decodebin, and straight into a sink with nothing between, where the error comes soonest and
