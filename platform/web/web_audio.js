@@ -60,8 +60,7 @@ class ZelvoRingProcessor extends AudioWorkletProcessor {
   process(inputs, outputs) {
     const out = outputs[0];
     this.ring.render(out[0], out[1] || out[0]);
-    // The cursor every 8th quantum (1024 frames, as the ScriptProcessorNode's), in bytes, tagged with
-    // the buffer it belongs to. Each message wakes the page.
+    // The cursor in bytes, tagged with its buffer, every 8th quantum: each message wakes the page.
     if ((++this.quanta & 7) === 0) this.port.postMessage([this.ring.generation, this.ring.frame * 4]);
     return true;
   }
@@ -80,7 +79,7 @@ registerProcessor('zelvo-ring', ZelvoRingProcessor);
     capturedLength: 0,
 
     // Makes the context (once) and resumes it; resolves to true when it runs. Call from a click or key.
-    // latency: the latencyHint ('playback': larger blocks, fewer wake-ups).
+    // latency: 'playback' for larger blocks, fewer wake-ups.
     async start(latency = 'interactive') {
       if (!this.context) {
         const Context = window.AudioContext || window.webkitAudioContext;
