@@ -18,7 +18,7 @@ constexpr const char* kTooManyPatterns = "too many patterns (at most 255)";
 constexpr const char* kTooManyFrequencyMacros = "too many frequency macros (at most 255)";
 constexpr const char* kTooManyVolumeMacros = "too many volume macros (at most 255)";
 constexpr const char* kTooMuchSampleData = "too much sample data (at most 81920 bytes)";
-constexpr const char* kTooLarge = "too large for an FC14 module (at most 1048576 bytes)";
+constexpr const char* kTooLarge = "larger than 1048576 bytes";
 
 // True when `text` holds `number` written in decimal.
 constexpr bool Mentions(std::string_view text, uint64_t number) {

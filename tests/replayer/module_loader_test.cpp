@@ -162,7 +162,7 @@ TEST_F(ModuleLoaderTest, BrokenImagesAreRejectedWithTheirReason) {
       {"too much sample data", [](std::vector<uint8_t>& m) { m[46] = 0xFF; m[47] = 0xFF; m[52] = 0x40; }, "too much sample data"},
       {"samples past end", [](std::vector<uint8_t>& m) { m.resize(m.size() - 1); }, "sample data reaches past"},
       {"sample offset wraps", [](std::vector<uint8_t>& m) { SetField(m, 32, 0xFFFFFF00u); }, "sample data reaches past"},
-      {"over 1 MiB", [](std::vector<uint8_t>& m) { m.resize(kLargestModuleBytes + 1); }, "too large for an FC14 module (at most 1048576 bytes)"},
+      {"over 1 MiB", [](std::vector<uint8_t>& m) { m.resize(kLargestModuleBytes + 1); }, "larger than 1048576 bytes"},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bad = good;
